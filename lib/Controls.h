@@ -1,0 +1,69 @@
+// Visual controls: bounds that read back at once, and the widget set's
+// handle of a control that owns a window.
+#pragma once
+
+#include "Classes.h"
+#include "WidgetSet.h"
+
+class TWinControl;
+
+class TControl : public TComponent {
+public:
+  using TComponent::TComponent;
+
+  std::int32_t GetLeft() const { return FBounds.Left; }
+  std::int32_t GetTop() const { return FBounds.Top; }
+  std::int32_t GetWidth() const { return FBounds.Width; }
+  std::int32_t GetHeight() const { return FBounds.Height; }
+  void SetLeft(const std::int32_t& value);
+  void SetTop(const std::int32_t& value);
+  void SetWidth(const std::int32_t& value);
+  void SetHeight(const std::int32_t& value);
+  void SetBounds(const ws::Bounds& bounds);
+  const ws::Bounds& BoundsRect() const { return FBounds; }
+
+  Property<TControl, std::int32_t, &TControl::GetLeft, &TControl::SetLeft> Left{this};
+  Property<TControl, std::int32_t, &TControl::GetTop, &TControl::SetTop> Top{this};
+  Property<TControl, std::int32_t, &TControl::GetWidth, &TControl::SetWidth> Width{this};
+  Property<TControl, std::int32_t, &TControl::GetHeight, &TControl::SetHeight> Height{this};
+
+  TWinControl* GetParent() const { return FParent; }
+  void SetParent(TWinControl* const& value);
+  Property<TControl, TWinControl*, &TControl::GetParent, &TControl::SetParent> Parent{this};
+
+  std::string GetCaption() const { return FCaption; }
+  void SetCaption(const std::string& value);
+
+  // The widget set's record of this control, or null before it has one.
+  ws::Handle* Handle() const { return FHandle; }
+  // Takes bounds that the window system changed, without sending them back.
+  void BoundsChangedBySystem(const ws::Bounds& bounds) { FBounds = bounds; }
+
+protected:
+  // Asks the widget set for this control's handle inside `parent`.
+  virtual ws::Handle* CreateHandle(ws::Handle* parent);
+  void AttachHandle(ws::Handle* handle);
+  void DestroyHandle();
+
+private:
+  ws::Bounds FBounds;
+  std::string FCaption;
+  TWinControl* FParent = nullptr;
+  ws::Handle* FHandle = nullptr;
+};
+
+class TWinControl : public TControl {
+public:
+  using TControl::TControl;
+  ~TWinControl() override;
+
+  std::int32_t GetTabOrder() const { return FTabOrder; }
+  void SetTabOrder(const std::int32_t& value) { FTabOrder = value; }
+  Property<TWinControl, std::int32_t, &TWinControl::GetTabOrder, &TWinControl::SetTabOrder> TabOrder{this};
+
+private:
+  std::int32_t FTabOrder = -1;
+};
+
+// The one widget set of this program, owned by the application.
+ws::WidgetSet& WidgetSet();

@@ -1,0 +1,49 @@
+#include "ExtCtrls.h"
+
+#include "Controls.h"
+
+TTimer::~TTimer() {
+  if (FHandle) WidgetSet().StopTimer(FHandle);
+}
+
+void TTimer::SetEnabled(const bool& value) {
+  if (value == FEnabled) return;
+  FEnabled = value;
+  UpdateTimer();
+}
+
+void TTimer::SetInterval(const std::int32_t& value) {
+  if (value == FInterval) return;
+  FInterval = value;
+  UpdateTimer();
+}
+
+void TTimer::SetOnTimer(const TNotifyEvent& value) {
+  FOnTimer = value;
+  UpdateTimer();
+}
+
+void TTimer::Loaded() {
+  TComponent::Loaded();
+  UpdateTimer();
+}
+
+void TTimer::Timer() {
+  if (FOnTimer) FOnTimer(this);
+}
+
+void TTimer::UpdateTimer() {
+  if (FHandle) WidgetSet().StopTimer(FHandle);
+  FHandle = nullptr;
+  if (Loading() || !FEnabled || FInterval <= 0 || !FOnTimer) return;
+  FHandle = WidgetSet().StartTimer(*this, FInterval);
+  if (FHandle) return;
+  FEnabled = false;
+  throw EOutOfResources("No timers available");
+}
+
+static const TRegisterClass<TTimer, TComponent> TimerClass("TTimer", {
+    {"Enabled", BoolProperty<TTimer, &TTimer::SetEnabled>()},
+    {"Interval", IntProperty<TTimer, &TTimer::SetInterval>()},
+    {"OnTimer", EventProperty<TTimer, &TTimer::SetOnTimer>()},
+});

@@ -1,0 +1,135 @@
+// The Qt 6 Widgets widget set: a form is a top-level QWidget, a button a
+// QPushButton placed by hand, a timer a precise QTimer.
+#include <QApplication>
+#include <QBuffer>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QImageReader>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdlib>
+
+#include "ExtCtrls.h"
+#include "Forms.h"
+#include "Resources.h"
+#include "StdCtrls.h"
+
+struct ws::Handle {
+  QWidget* Widget = nullptr;
+  QTimer* Timer = nullptr;
+};
+
+namespace {
+
+class FormWindow final : public QWidget {
+public:
+  explicit FormWindow(TForm& form) : FForm(form) {}
+  bool Main = false;
+
+protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    Report();
+  }
+  void moveEvent(QMoveEvent* event) override {
+    QWidget::moveEvent(event);
+    Report();
+  }
+  void closeEvent(QCloseEvent* event) override {
+    event->accept();
+    if (Main) QCoreApplication::quit();
+  }
+
+private:
+  void Report() { ws::FormBoundsChanged(FForm, {x(), y(), width(), height()}); }
+  TForm& FForm;
+};
+
+QIcon LoadIcon() {
+  QIcon icon;
+  std::optional<std::string_view> data = resources::Find("MAINICON");
+  if (!data) return icon;
+  QByteArray bytes = QByteArray::fromRawData(data->data(), static_cast<qsizetype>(data->size()));
+  QBuffer buffer(&bytes);
+  QImageReader reader(&buffer, "ico");
+  for (int i = 0; i < reader.imageCount() && reader.jumpToImage(i); ++i) icon.addPixmap(QPixmap::fromImage(reader.read()));
+  return icon;
+}
+
+bool HaveDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    if (const char* value = std::getenv(name); value && *value) return true;
+  return false;
+}
+
+class QtWidgetSet final : public ws::WidgetSet {
+public:
+  void Initialize() override {
+    if (!HaveDisplay())
+      throw Exception("There is no display to open the window on: DISPLAY is not set. "
+                      "Start zhmi from a desktop session, or under xvfb-run.");
+    FApp = std::make_unique<QApplication>(FArgc, FArgv);
+    QApplication::setWindowIcon(LoadIcon());
+  }
+  ws::Handle* CreateForm(TForm& form) override { return new ws::Handle{new FormWindow(form)}; }
+  ws::Handle* CreateButton(TButton& button, ws::Handle* parent) override {
+    auto* widget = new QPushButton(parent->Widget);
+    QObject::connect(widget, &QPushButton::clicked, [&button] { ws::Clicked(button); });
+    widget->show();
+    return new ws::Handle{widget};
+  }
+  void DestroyHandle(ws::Handle* handle) override {
+    delete handle->Widget;
+    delete handle;
+  }
+  void SetBounds(ws::Handle* handle, const ws::Bounds& b) override {
+    if (handle->Widget->isWindow()) {
+      handle->Widget->move(b.Left, b.Top);
+      handle->Widget->resize(b.Width, b.Height);
+    } else {
+      handle->Widget->setGeometry(b.Left, b.Top, b.Width, b.Height);
+    }
+  }
+  void SetCaption(ws::Handle* handle, const std::string& text) override {
+    QString caption = QString::fromStdString(text);
+    if (auto* button = qobject_cast<QPushButton*>(handle->Widget))
+      button->setText(caption);
+    else
+      handle->Widget->setWindowTitle(caption);
+  }
+  void Show(ws::Handle* handle) override { handle->Widget->show(); }
+  ws::Handle* StartTimer(TTimer& timer, int intervalMs) override {
+    auto* qtimer = new QTimer;
+    qtimer->setTimerType(Qt::PreciseTimer);
+    qtimer->setInterval(intervalMs);
+    QObject::connect(qtimer, &QTimer::timeout, [&timer] { ws::TimerExpired(timer); });
+    qtimer->start();
+    if (!qtimer->isActive()) {
+      delete qtimer;
+      return nullptr;
+    }
+    return new ws::Handle{nullptr, qtimer};
+  }
+  void StopTimer(ws::Handle* timer) override {
+    delete timer->Timer;
+    delete timer;
+  }
+  void Run(ws::Handle* mainForm) override {
+    static_cast<FormWindow*>(mainForm->Widget)->Main = true;
+    QApplication::exec();
+  }
+  void ShowError(const std::string& title, const std::string& text) override {
+    QMessageBox::critical(nullptr, QString::fromStdString(title), QString::fromStdString(text));
+  }
+
+private:
+  int FArgc = 1;
+  char FName[5] = "zhmi";
+  char* FArgv[2] = {FName, nullptr};
+  std::unique_ptr<QApplication> FApp;
+};
+
+}  // namespace
+
+std::unique_ptr<ws::WidgetSet> ws::CreateWidgetSet() { return std::make_unique<QtWidgetSet>(); }
