@@ -1,0 +1,62 @@
+// What the platform raises is reported and the program goes on; the entry
+// runs the whole program through the loop.
+#include "ProgramFixture.h"
+
+int ZhmiMain();
+
+namespace {
+
+class ErrorsTest : public ProgramTest {};
+
+TEST_F(ErrorsTest, NoTimerLeavesTheClickUndone) {
+  Click();
+  Ticks(10);
+  Click();
+  headless::SetTimersAvailable(false);
+  Ticks(3);
+  Form1->Button1->Left = 77;
+  O = 12;
+
+  Click();
+  EXPECT_EQ(headless::Errors(), std::vector<std::string>{"No timers available"});
+  EXPECT_FALSE(Form1->Timer1->Enabled);
+  EXPECT_EQ(Form1->Button1->Left, 77) << "the click went on past the failure";
+  EXPECT_EQ(O, 12);
+
+  headless::SetTimersAvailable(true);
+  Click();
+  Ticks(1);
+  EXPECT_EQ(Button(), (ws::Bounds{5, 5, 55, 55}));
+}
+
+TEST_F(ErrorsTest, AnErrorInEitherHandlerIsReportedAndTheProgramGoesOn) {
+  Form1->Button1->OnClick = [](TObject*) { throw Exception("click failed"); };
+  Click();
+  Form1->Button1->OnClick = [](TObject* sender) { Form1->Button1Click(sender); };
+  Click();
+  Form1->Timer1->OnTimer = [](TObject*) { throw Exception("tick failed"); };
+  Ticks(2);
+  EXPECT_EQ(headless::Errors(), (std::vector<std::string>{"click failed", "tick failed", "tick failed"}));
+  EXPECT_TRUE(Form1->Timer1->Enabled);
+}
+
+TEST(EntryTest, RunsTheProgramUntilTheWindowIsClosed) {
+  RestartApplication();
+  bool looped = false;
+  headless::OnRun([&] {
+    looped = true;
+    ASSERT_NE(Form1, nullptr);
+    EXPECT_TRUE(headless::IsShown(*Form1));
+    EXPECT_EQ(headless::ScreenCaption(*Form1->Button1), "ЖМИ");
+    headless::Click(*Form1->Button1);
+    headless::Advance(50 * 200);
+    headless::Close(*Form1);
+  });
+  EXPECT_EQ(ZhmiMain(), 0);
+  EXPECT_TRUE(looped);
+  EXPECT_EQ(headless::WindowsShown(), 1);
+  EXPECT_TRUE(headless::Errors().empty());
+  RestartApplication();
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// Form descriptions: from text to stream to components, and streams that
+// must be refused with an error naming the component and property.
+#include <gtest/gtest.h>
+
+#include "FormStream.h"
+#include "FormText.h"
+#include "ProgramFixture.h"
+#include "Resources.h"
+
+namespace {
+
+class TTestForm : public TForm {
+public:
+  TButton* OkButton = nullptr;
+  TTimer* Clock = nullptr;
+  int Clicks = 0;
+  void OkButtonClick(TObject*) { ++Clicks; }
+};
+
+const TPublished<TTestForm, TForm> TestFormClass("TTestForm",
+    {Field<&TTestForm::OkButton>("OkButton"), Field<&TTestForm::Clock>("Clock")},
+    {Method<&TTestForm::OkButtonClick>("OkButtonClick")});
+
+const char kTestForm[] = R"(
+object TestForm: TTestForm
+  Left = -20
+  Width = 640
+  Caption = 'It''s a "form" — Ünïcode'
+  object OkButton: TButton
+    Left = 2147483647
+    Top = -2147483648
+    Caption = ''
+    OnClick = OkButtonClick
+    TabOrder = 3
+  end
+  object Clock: TTimer
+    Enabled = True
+    Interval = 0
+    Left = 38
+    Top = 51
+  end
+end
+)";
+
+class FormStreamTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    RestartApplication();
+    Application->Initialize();
+  }
+  void TearDown() override { RestartApplication(); }
+
+  template <class Form>
+  static Form& NewForm() {
+    auto* form = new Form;
+    Application->InsertComponent(form);
+    return *form;
+  }
+};
+
+TEST_F(FormStreamTest, TextToStreamToComponents) {
+  auto& form = NewForm<TTestForm>();
+  formstream::Read(form, formtext::Compile(kTestForm));
+
+  EXPECT_EQ(form.GetName(), "TestForm");
+  EXPECT_EQ(form.Left, -20);
+  EXPECT_EQ(form.Width, 640);
+  EXPECT_EQ(std::string(form.Caption), "It's a \"form\" — Ünïcode");
+  ASSERT_NE(form.OkButton, nullptr);
+  EXPECT_EQ(form.OkButton->Owner(), &form);
+  EXPECT_EQ(form.OkButton->GetParent(), &form);
+  EXPECT_EQ(form.OkButton->Left, 2147483647);
+  EXPECT_EQ(form.OkButton->Top, -2147483647 - 1);
+  EXPECT_EQ(form.OkButton->TabOrder, 3);
+  EXPECT_EQ(std::string(form.OkButton->Caption), "");
+  form.OkButton->Click();
+  EXPECT_EQ(form.Clicks, 1);
+  ASSERT_NE(form.Clock, nullptr);
+  EXPECT_TRUE(form.Clock->Enabled);
+  EXPECT_EQ(form.Clock->Interval, 0);
+  EXPECT_EQ(form.Clock->DesignLeft, 38);
+  EXPECT_EQ(form.Clock->DesignTop, 51);
+}
+
+TEST_F(FormStreamTest, TheProgramCarriesTheDesignedForm) {
+  std::optional<std::string_view> stream = resources::Find("TFORM1");
+  ASSERT_TRUE(stream);
+  auto& form = NewForm<TForm1>();
+  formstream::Read(form, *stream);
+
+  EXPECT_EQ(form.GetName(), "Form1");
+  EXPECT_EQ(form.BoundsRect(), (ws::Bounds{300, 129, 300, 300}));
+  EXPECT_EQ(std::string(form.Caption).rfind("Задание с сайта https://", 0), 0u);
+  EXPECT_EQ(form.LibraryVersion, "1.6.0.4");
+  ASSERT_NE(form.Button1, nullptr);
+  EXPECT_EQ(form.Button1->BoundsRect(), Home);
+  EXPECT_EQ(std::string(form.Button1->Caption), "ЖМИ");
+  EXPECT_EQ(form.Button1->TabOrder, 0);
+  ASSERT_NE(form.Timer1, nullptr);
+  EXPECT_FALSE(form.Timer1->Enabled);
+  EXPECT_EQ(form.Timer1->Interval, 50);
+  EXPECT_EQ(form.Timer1->DesignLeft, 38);
+  EXPECT_EQ(form.Timer1->DesignTop, 51);
+  EXPECT_TRUE(TNotifyEvent(form.Button1->OnClick));
+  EXPECT_TRUE(TNotifyEvent(form.Timer1->OnTimer));
+}
+
+TEST_F(FormStreamTest, EveryTruncationIsAnError) {
+  const std::string stream = formtext::Compile(kTestForm);
+  for (std::size_t length = 0; length < stream.size(); ++length) {
+    auto& form = NewForm<TTestForm>();
+    try {
+      formstream::Read(form, std::string_view(stream).substr(0, length));
+      ADD_FAILURE() << "a stream cut to " << length << " bytes was read";
+    } catch (const EReadError& error) {
+      EXPECT_NE(std::string(error.what()).find("ends too early"), std::string::npos) << error.what();
+    }
+    delete &form;
+  }
+}
+
+struct Malformed {
+  const char* what;
+  std::string stream;
+  const char* message;
+};
+
+std::string Form(const std::string& body) {
+  return formtext::Compile("object Form1: TForm1\n" + body + "end\n");
+}
+
+std::string Patched(std::string stream, std::string_view from, std::string_view to) {
+  stream.replace(stream.find(from), from.size(), to);
+  return stream;
+}
+
+TEST_F(FormStreamTest, MalformedStreamsAreRefusedByName) {
+  const std::string button = "object Button1: TButton\n";
+  const Malformed cases[] = {
+      {"bad signature", "TPF1" + Form("").substr(4), "Error reading TForm1: not a form description (bad signature)"},
+      {"another form's description", formtext::Compile("object Form2: TForm2\nend\n"),
+       "Error reading Form2: the description is of class TForm2, not Form2"},
+      {"unknown class", Form("object Button1: TBogus\nend\n"), "Error reading Button1: class TBogus not found"},
+      {"unknown property", Form(button + "Colour = 5\nend\n"), "Error reading Button1.Colour: property not found"},
+      {"unknown form property", Form("Colour = 5\n"), "Error reading Form1.Colour: property not found"},
+      {"unknown handler", Form(button + "OnClick = Button1Klick\nend\n"),
+       "Error reading Button1.OnClick: handler Button1Klick not found"},
+      {"string for an integer", Form(button + "Width = 'wide'\nend\n"),
+       "Error reading Button1.Width: expected an integer, found a string"},
+      {"integer for a boolean", Form("object Timer1: TTimer\nEnabled = 1\nend\n"),
+       "Error reading Timer1.Enabled: expected a boolean, found an integer"},
+      {"handler for a string", Form(button + "Caption = Button1Click\nend\n"),
+       "Error reading Button1.Caption: expected a string, found a handler name"},
+      {"field of another class", Form("object Button1: TTimer\nend\n"),
+       "Error reading Button1: the form's field Button1 cannot hold a TTimer"},
+      {"unknown value type", Patched(Form("Left = 1\n"), "\x04Left\x01", "\x04Left\x09"),
+       "Error reading Form1.Left: unknown value type"},
+      {"empty component name", Patched(Form(button + "end\n"), "\x07" "Button1", std::string(1, '\0')),
+       "Error reading Form1: a name is empty"},
+      {"data after the end", Form("") + "x", "Error reading Form1: data after the end of the form"},
+  };
+  for (const Malformed& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto& form = NewForm<TForm1>();
+    try {
+      formstream::Read(form, c.stream);
+      ADD_FAILURE() << "was read";
+    } catch (const EReadError& error) {
+      EXPECT_STREQ(error.what(), c.message);
+    }
+    delete &form;
+  }
+}
+
+TEST_F(FormStreamTest, CreateFormFreesAFormItCouldNotRead) {
+  resources::Embedded broken("TTESTFORM", "TPF0\x09TTestForm\x08TestForm\x05" "Bogus");
+  RequireDerivedFormResource = true;
+  TTestForm* form = reinterpret_cast<TTestForm*>(1);
+  EXPECT_THROW(Application->CreateForm(form), EReadError);
+  EXPECT_EQ(form, nullptr);
+  EXPECT_TRUE(Application->Components().empty());
+  EXPECT_EQ(Application->MainForm(), nullptr);
+}
+
+}  // namespace
