@@ -1,6 +1,7 @@
 #include "Forms.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <iostream>
 
 #include "ExtCtrls.h"
@@ -16,11 +17,13 @@ namespace {
 
 // Frees the application, and with it every form, once the program's entry
 // has returned.
+void Finalize() {
+  delete Application;
+  Application = nullptr;
+}
+
 struct Finalization {
-  ~Finalization() {
-    delete Application;
-    Application = nullptr;
-  }
+  ~Finalization() { Finalize(); }
 } finalization;
 
 std::string ResourceName(const std::string& className) {
@@ -45,6 +48,7 @@ void TApplication::Initialize() {
   if (FInitialized) return;
   FWidgetSet->Initialize();
   FInitialized = true;
+  FinalizeFirst();
 }
 
 void TApplication::AdoptForm(TForm& form, const std::type_info& type) {
@@ -70,7 +74,13 @@ void TApplication::Run() {
   if (!FMainForm) return;
   FMainForm->Show();
   FWidgetSet->Run(FMainForm->Handle());
+  FinalizeFirst();
 }
+
+// A window system's libraries register their own clean-up at exit as they go,
+// and the forms must be freed before it runs. Exit handlers run last first, so
+// this registers the application's after whatever the libraries have so far.
+void TApplication::FinalizeFirst() { std::atexit(Finalize); }
 
 void TApplication::HandleException(TObject*) {
   try {
@@ -84,7 +94,9 @@ void TApplication::HandleException(TObject*) {
 
 void TApplication::ShowException(const std::exception& error) {
   std::cerr << Title << ": " << error.what() << std::endl;
-  if (FInitialized) FWidgetSet->ShowError(Title, error.what());
+  if (!FInitialized) return;
+  FWidgetSet->ShowError(Title, error.what());
+  FinalizeFirst();
 }
 
 namespace ws {

@@ -59,6 +59,7 @@ public:
 
 private:
   void AdoptForm(TForm& form, const std::type_info& type);
+  static void FinalizeFirst();
 
   std::unique_ptr<ws::WidgetSet> FWidgetSet;
   bool FInitialized = false;

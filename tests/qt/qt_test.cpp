@@ -1,0 +1,103 @@
+// The Qt widget set on a real X server: real windows, real clicks, the real
+// timer. Each test waits on what it expects, with a generous limit.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "ProgramFixture.h"
+
+namespace {
+
+QRect Rect(const ws::Bounds& b) { return {b.Left, b.Top, b.Width, b.Height}; }
+
+class QtTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!qEnvironmentVariableIsSet("DISPLAY")) GTEST_SKIP() << "no X display";
+    RequireDerivedFormResource = true;
+    Application->Initialize();
+    Application->CreateForm(Form1);
+    Form1->Show();
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (widget->isVisible()) Window = widget;
+    ASSERT_NE(Window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window));
+    Button = Window->findChild<QPushButton*>();
+    ASSERT_NE(Button, nullptr);
+  }
+
+  void Press() const { QTest::mouseClick(Button, Qt::LeftButton, {}, Button->rect().center()); }
+
+  // Waits for `ticks` more ticks, then checks the real button against the cycle.
+  void ExpectTicks(int ticks) const {
+    const int until = O + ticks;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return O >= until; }, 10000));
+    EXPECT_EQ(Button->geometry(), Rect(ExpectedAfter(O)));
+  }
+
+  QWidget* Window = nullptr;
+  QPushButton* Button = nullptr;
+};
+
+TEST_F(QtTest, OpensWithTheDesignedGeometry) {
+  EXPECT_EQ(Window->frameGeometry().topLeft(), QPoint(300, 129));
+  EXPECT_EQ(Window->geometry().size(), QSize(300, 300));
+  EXPECT_TRUE(Window->windowTitle().startsWith(QString::fromUtf8("Задание с сайта https://")));
+  EXPECT_FALSE(QApplication::windowIcon().availableSizes().isEmpty());
+  EXPECT_EQ(Button->geometry(), QRect(5, 5, 50, 50));
+  EXPECT_EQ(Button->text(), QString::fromUtf8("ЖМИ"));
+  EXPECT_TRUE(Button->isVisible());
+}
+
+TEST_F(QtTest, AClickAnimatesAndAnotherStopsAndResets) {
+  Press();
+  EXPECT_TRUE(Form1->Timer1->Enabled);
+  ExpectTicks(5);
+  ExpectTicks(50);
+  Press();
+  EXPECT_FALSE(Form1->Timer1->Enabled);
+  EXPECT_EQ(Button->geometry(), QRect(5, 5, 50, 50));
+  EXPECT_EQ(Window->geometry().size(), QSize(300, 300));
+  QTest::qWait(300);
+  EXPECT_EQ(O, 0) << "a tick arrived after the stop";
+  EXPECT_EQ(Button->geometry(), QRect(5, 5, 50, 50));
+}
+
+TEST_F(QtTest, SpaceOnTheFocusedButtonClicksIt) {
+  Window->activateWindow();
+  Button->setFocus();
+  QTest::keyClick(Button, Qt::Key_Space);
+  EXPECT_TRUE(Form1->Timer1->Enabled);
+  ExpectTicks(2);
+}
+
+TEST_F(QtTest, TheButtonTakesExactlyTheBoundsWritten) {
+  for (int size : {1, 5, 10, 50, 290, 400}) {
+    Form1->Button1->Width = size;
+    Form1->Button1->Height = size;
+    EXPECT_EQ(Button->geometry(), QRect(5, 5, size, size));
+  }
+}
+
+TEST_F(QtTest, ResizingIsUndoneByAClick) {
+  Window->resize(520, 410);
+  ASSERT_TRUE(QTest::qWaitFor([] { return Form1->Width == 520; }, 5000));
+  EXPECT_EQ(Form1->Height, 410);
+  EXPECT_EQ(Button->geometry(), QRect(5, 5, 50, 50));
+  Press();
+  EXPECT_EQ(Window->geometry().size(), QSize(300, 300));
+  EXPECT_EQ(Form1->Width, 300);
+}
+
+TEST_F(QtTest, ClosingMidAnimationEndsTheLoop) {
+  QTimer::singleShot(0, [this] { Press(); });
+  QTimer::singleShot(500, [this] { Window->close(); });
+  Application->Run();
+  EXPECT_GT(O, 0);
+  EXPECT_FALSE(Window->isVisible());
+}
+
+}  // namespace
