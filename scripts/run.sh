@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# run.sh: installs what is missing, builds the Linux program and opens its window.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh run
+cmake --preset linux >/dev/null
+cmake --build --preset linux --target zhmi
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "There is no display to open the window on (DISPLAY is not set)." >&2
+  echo "Run this from a desktop session, or try: xvfb-run build/linux/zhmi" >&2
+  exit 1
+fi
+exec build/linux/zhmi

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# setup.sh [run|test]: installs the Debian packages that building and running
+# (or building and testing) need, if any are missing.
+set -euo pipefail
+packages=(g++ cmake ninja-build qt6-base-dev fonts-dejavu-core)
+if [ "${1:-run}" = test ]; then
+  packages+=(googletest libgtest-dev xvfb xdotool imagemagick
+             mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64)
+else
+  packages+=(googletest libgtest-dev)
+fi
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -q
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
