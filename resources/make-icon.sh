@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Regenerates MAINICON.ico from MAINICON.svg.
+# Regenerates MAINICON.ico, and the desktop icons in hicolor/, from MAINICON.svg.
 # Needs rsvg-convert (Debian package librsvg2-bin) and python3.
 set -euo pipefail
 
@@ -21,3 +21,9 @@ done
 
 python3 "$here/make-ico.py" "$ico" "${pngs[@]}"
 echo "wrote $ico ($(stat -c %s "$ico") bytes)"
+
+# The Linux desktop takes the same pictures as PNG files, one per size.
+mkdir -p "$here/hicolor"
+for size in 256 128 64 48 32 16; do
+    cp "$work/icon-$size.png" "$here/hicolor/zhmi-$size.png"
+done

@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build qt6-base-dev fonts-dejavu-core)
 if [ "${1:-run}" = test ]; then
-  packages+=(googletest libgtest-dev xvfb xdotool imagemagick
+  packages+=(googletest libgtest-dev xvfb xdotool imagemagick desktop-file-utils dpkg-dev
              mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64)
 else
   packages+=(googletest libgtest-dev)

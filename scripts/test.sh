@@ -20,6 +20,7 @@ done
 export DISPLAY=$display
 
 ctest --preset linux
+bash tests/package.sh
 if [ -f scripts/windows-tests.sh ]; then
   bash scripts/windows-tests.sh
 fi

@@ -2,6 +2,7 @@
 // timer. Each test waits on what it expects, with a generous limit.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
@@ -50,6 +51,14 @@ TEST_F(QtTest, OpensWithTheDesignedGeometry) {
   EXPECT_EQ(Button->geometry(), QRect(5, 5, 50, 50));
   EXPECT_EQ(Button->text(), QString::fromUtf8("ЖМИ"));
   EXPECT_TRUE(Button->isVisible());
+}
+
+TEST_F(QtTest, AssistiveTechnologySeesAPushButtonNamedZhmi) {
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(Button);
+  ASSERT_NE(accessible, nullptr);
+  EXPECT_EQ(accessible->role(), QAccessible::Button);
+  EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8("ЖМИ"));
+  EXPECT_TRUE(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
 }
 
 TEST_F(QtTest, AClickAnimatesAndAnotherStopsAndResets) {
