@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# wine-run.sh PROGRAM.exe [ARGS...]: runs a program of a Windows build under
+# Wine, in a Wine prefix of its own inside that build tree, with Wine's CR
+# line ends taken out of what it prints; exits with the program's status.
+# wine-run.sh --boot DIR | --stop DIR: makes or updates the prefix of the
+# build tree that holds DIR, or stops its Wine server.
+set -uo pipefail
+
+# The build tree is the nearest directory upwards with a CMakeCache.txt.
+build_tree() {
+  local dir
+  dir=$(cd "$1" && pwd)
+  until [ -f "$dir/CMakeCache.txt" ]; do
+    [ "$dir" != / ] || { echo "wine-run.sh: $1 is not inside a build tree" >&2; exit 2; }
+    dir=$(dirname "$dir")
+  done
+  echo "$dir"
+}
+
+use_prefix() {
+  export WINEPREFIX
+  WINEPREFIX="$(build_tree "$1")/wine-prefix"
+  export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+}
+
+wine=$(command -v wine || echo /usr/lib/wine/wine64)
+
+# Makes the prefix on first use; a lock keeps runs that start together from
+# making it twice.
+boot() {
+  mkdir -p "$WINEPREFIX"
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      "$wine" wineboot -i >/dev/null 2>&1
+    elif [ "${1:-}" = update ]; then
+      "$wine" wineboot -u >/dev/null 2>&1
+    fi
+    wineserver -w
+  ) 9>"$WINEPREFIX.lock"
+}
+
+case "${1:-}" in
+  --boot)
+    use_prefix "$2"
+    boot update
+    ;;
+  --stop)
+    use_prefix "$2"
+    wineserver -k 2>/dev/null
+    exit 0
+    ;;
+  *)
+    use_prefix "$(dirname "$1")"
+    [ -f "$WINEPREFIX/system.reg" ] || boot
+    "$wine" "$@" 2> >(tr -d '\r' >&2) | tr -d '\r'
+    status=${PIPESTATUS[0]}
+    wait
+    exit "$status"
+    ;;
+esac
