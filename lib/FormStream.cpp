@@ -41,6 +41,7 @@ private:
   void ReadChild(TComponent& enclosing, std::string_view className) {
     std::string name(Name());
     FContext = name;
+    if (FDepth == MaxDepth) Fail("objects are nested too deeply");
     const TClassInfo* info = FindClass(className);
     if (!info || !info->Create) Fail("class " + std::string(className) + " not found");
     TComponent* child = info->Create();
@@ -50,7 +51,9 @@ private:
       Fail("the form's field " + name + " cannot hold a " + info->Name);
     auto* control = dynamic_cast<TControl*>(child);
     if (control) control->Parent = dynamic_cast<TWinControl*>(&enclosing);
+    ++FDepth;
     ReadBody(*child, *info);
+    --FDepth;
     FContext = enclosing.GetName();
   }
 
@@ -113,8 +116,13 @@ private:
     throw EReadError("Error reading " + where + ": " + what);
   }
 
+  // Each level of nesting takes stack, so a description must not nest
+  // without limit; real forms nest a few levels deep.
+  static constexpr int MaxDepth = 64;
+
   TComponent& FRoot;
   std::string_view FRest;
+  int FDepth = 0;
   std::string FContext;
   std::string_view FProperty;
 };
