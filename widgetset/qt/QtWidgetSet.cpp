@@ -7,8 +7,15 @@
 #include <QImageReader>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "ExtCtrls.h"
 #include "Forms.h"
@@ -57,6 +64,25 @@ QIcon LoadIcon() {
   return icon;
 }
 
+// The pipe through which a termination signal reaches the loop: a signal
+// handler may safely do little more than write(2).
+int SignalPipe[2] = {-1, -1};
+
+extern "C" void OnTerminationSignal(int signo) {
+  const int saved = errno;
+  const char byte = static_cast<char>(signo);
+  [[maybe_unused]] const ssize_t written = write(SignalPipe[1], &byte, 1);
+  errno = saved;
+}
+
+void SetTerminationHandler(void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signo : {SIGTERM, SIGINT}) sigaction(signo, &action, nullptr);
+}
+
 bool HaveDisplay() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
     if (const char* value = std::getenv(name); value && *value) return true;
@@ -71,6 +97,13 @@ public:
                       "Start zhmi from a desktop session, or under xvfb-run.");
     FApp = std::make_unique<QApplication>(FArgc, FArgv);
     QApplication::setWindowIcon(LoadIcon());
+    EndOnTerminationSignals();
+  }
+  ~QtWidgetSet() override {
+    if (!FSignals) return;
+    SetTerminationHandler(SIG_DFL);
+    FSignals.reset();
+    for (int& fd : SignalPipe) close(std::exchange(fd, -1));
   }
   ws::Handle* CreateForm(TForm& form) override { return new ws::Handle{new FormWindow(form)}; }
   ws::Handle* CreateButton(TButton& button, ws::Handle* parent) override {
@@ -124,10 +157,28 @@ public:
   }
 
 private:
+  // SIGTERM and SIGINT end the program as closing its windows does: an open
+  // error box is dismissed, the loop ends, the forms are freed and the status
+  // is the one of a normal end (0 from the main window), since the program
+  // did what it was asked and ended in order rather than being killed.
+  void EndOnTerminationSignals() {
+    // Without a pipe the signals keep their default action, ending the program at once.
+    if (pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    FSignals = std::make_unique<QSocketNotifier>(SignalPipe[0], QSocketNotifier::Read);
+    QObject::connect(FSignals.get(), &QSocketNotifier::activated, [] {
+      char byte;
+      while (read(SignalPipe[0], &byte, 1) > 0) continue;
+      QApplication::closeAllWindows();
+      QCoreApplication::quit();
+    });
+    SetTerminationHandler(OnTerminationSignal);
+  }
+
   int FArgc = 1;
   char FName[5] = "zhmi";
   char* FArgv[2] = {FName, nullptr};
   std::unique_ptr<QApplication> FApp;
+  std::unique_ptr<QSocketNotifier> FSignals;
 };
 
 }  // namespace

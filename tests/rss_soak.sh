@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# rss_soak.sh PROGRAM SECONDS: clicks the real program at random places of its
+# window for SECONDS while sampling its resident memory, and fails if the
+# peak of the last third exceeds the peak of the first third by more than a
+# small margin: memory that grows with use is a leak.
+set -euo pipefail
+program=$1
+seconds=$2
+margin_kb=1024
+[ -n "${DISPLAY:-}" ] || { echo "no X display: skipped"; exit 77; }
+pid=
+trap '[ -z "$pid" ] || kill -KILL $pid 2>/dev/null || true' EXIT
+
+window() { wid=$(xdotool search --onlyvisible --name 'Задание' 2>/dev/null | head -n 1) && [ -n "$wid" ]; }
+rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
+
+"$program" >/dev/null 2>&1 &
+pid=$!
+for _ in $(seq 600); do window && break; sleep 0.1; done
+[ -n "${wid:-}" ] || { echo "FAIL: no window"; exit 1; }
+
+first=0 last=0 clicks=0
+start=$SECONDS
+while [ $((SECONDS - start)) -lt "$seconds" ]; do
+  if [ $((RANDOM % 3)) -eq 0 ]; then
+    xdotool mousemove --window "$wid" $((RANDOM % 300)) $((RANDOM % 300)) click 1
+    clicks=$((clicks + 1))
+  fi
+  sleep "0.$((RANDOM % 10))"
+  kb=$(rss_kb) || { echo "FAIL: the program ended"; exit 1; }
+  elapsed=$((SECONDS - start))
+  if [ $((elapsed * 3)) -lt "$seconds" ]; then
+    [ "$kb" -le "$first" ] || first=$kb
+  elif [ $((elapsed * 3)) -ge $((seconds * 2)) ]; then
+    [ "$kb" -le "$last" ] || last=$kb
+  fi
+done
+echo "$clicks clicks; resident peak ${first} kB in the first third, ${last} kB in the last"
+[ "$last" -le $((first + margin_kb)) ] || { echo "FAIL: resident memory grew by $((last - first)) kB"; exit 1; }
+kill -TERM $pid
+wait $pid
+pid=
+echo PASS

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# valgrind.sh PROGRAM: runs the program under valgrind's memcheck (start,
+# a click, some ticks of the animation, SIGTERM) and fails on any memory
+# error or definite leak. Leaks of the Qt, X and font libraries themselves are
+# suppressed in valgrind.supp.
+set -euo pipefail
+program=$1
+[ -n "${DISPLAY:-}" ] || { echo "no X display: skipped"; exit 77; }
+command -v valgrind >/dev/null || { echo "no valgrind: skipped"; exit 77; }
+log=$(mktemp)
+pid=
+trap 'rm -f "$log"; [ -z "$pid" ] || kill -KILL $pid 2>/dev/null || true' EXIT
+
+wait_for() {
+  local limit=$(($(date +%s) + $1))
+  shift
+  until "$@"; do
+    [ "$(date +%s)" -lt "$limit" ] || return 1
+    sleep 0.2
+  done
+}
+window() { wid=$(xdotool search --onlyvisible --name 'Задание' 2>/dev/null | head -n 1) && [ -n "$wid" ]; }
+button() { import -window "$wid" png:- 2>/dev/null | convert - -fuzz 3% -format '%@' info:; }
+grown() { [[ $(button) =~ ^([0-9]+)x[0-9]+\+5\+5$ ]] && [ "${BASH_REMATCH[1]}" -ge 100 ]; }
+ended() { ! kill -0 $pid 2>/dev/null; }
+
+valgrind --leak-check=full --errors-for-leak-kinds=definite --show-leak-kinds=definite \
+  --error-exitcode=99 --suppressions="$(dirname "$0")/valgrind.supp" --log-file="$log" "$program" &
+pid=$!
+wait_for 120 window || { echo "FAIL: no window"; cat "$log"; exit 1; }
+xdotool mousemove --window "$wid" 30 30 click 1
+wait_for 60 grown || { echo "FAIL: the button did not grow after a click"; exit 1; }
+kill -TERM $pid
+wait_for 120 ended || { echo "FAIL: still running 120 s after SIGTERM"; exit 1; }
+status=0
+wait $pid || status=$?
+pid=
+grep -E 'ERROR SUMMARY|definitely lost' "$log" || true
+[ "$status" -eq 0 ] || { echo "FAIL: exit status $status"; cat "$log"; exit 1; }
+echo PASS
