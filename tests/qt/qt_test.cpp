@@ -98,7 +98,10 @@ TEST_F(QtTest, ResizingIsUndoneByAClick) {
   EXPECT_EQ(Button->geometry(), QRect(5, 5, 50, 50));
   Press();
   EXPECT_EQ(Window->geometry().size(), QSize(300, 300));
+  QTest::qWait(200);
+  EXPECT_EQ(Window->geometry().size(), QSize(300, 300));
   EXPECT_EQ(Form1->Width, 300);
+  EXPECT_EQ(Form1->Height, 300);
 }
 
 TEST_F(QtTest, ClosingMidAnimationEndsTheLoop) {
