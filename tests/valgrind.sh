@@ -25,7 +25,7 @@ grown() { [[ $(button) =~ ^([0-9]+)x[0-9]+\+5\+5$ ]] && [ "${BASH_REMATCH[1]}" -
 ended() { ! kill -0 $pid 2>/dev/null; }
 
 valgrind --leak-check=full --errors-for-leak-kinds=definite --show-leak-kinds=definite \
-  --error-exitcode=99 --suppressions="$(dirname "$0")/valgrind.supp" --log-file="$log" "$program" &
+  --child-silent-after-fork=yes --error-exitcode=99 --suppressions="$(dirname "$0")/valgrind.supp" --log-file="$log" "$program" &
 pid=$!
 wait_for 120 window || { echo "FAIL: no window"; cat "$log"; exit 1; }
 xdotool mousemove --window "$wid" 30 30 click 1
