@@ -1,9 +1,30 @@
 # zhmi_discover_tests(TARGET): registers a GoogleTest executable's tests with
-# CTest. A cross build lists them when the tests run, through the emulator.
+# CTest. A cross build lists them when the tests run, through the emulator;
+# a cross build without one (32-bit Windows here) builds the tests only.
+#
+# Under Wine the tests need the build's Wine prefix: the fixture "wine" makes
+# it before them and stops its Wine server after them.
+include_guard(GLOBAL)
+
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  add_test(NAME wine.prefix COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --boot "${CMAKE_BINARY_DIR}")
+  add_test(NAME wine.stop COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --stop "${CMAKE_BINARY_DIR}")
+  set_tests_properties(wine.prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 600)
+  set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine)
+endif()
+
 function(zhmi_discover_tests target)
-  if(CMAKE_CROSSCOMPILING)
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300 ${ARGN})
-  else()
+  if(NOT CMAKE_CROSSCOMPILING)
     gtest_discover_tests(${target} ${ARGN})
+  elseif(CMAKE_CROSSCOMPILING_EMULATOR)
+    set(args ${ARGN})
+    list(FIND args PROPERTIES properties)
+    if(properties EQUAL -1)
+      list(APPEND args PROPERTIES FIXTURES_REQUIRED wine)
+    else()
+      math(EXPR properties "${properties} + 1")
+      list(INSERT args ${properties} FIXTURES_REQUIRED wine)
+    endif()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300 ${args})
   endif()
 endfunction()

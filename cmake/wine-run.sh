@@ -18,8 +18,9 @@ build_tree() {
 }
 
 use_prefix() {
-  export WINEPREFIX
-  WINEPREFIX="$(build_tree "$1")/wine-prefix"
+  local tree
+  tree=$(build_tree "$1") || exit 2
+  export WINEPREFIX="$tree/wine-prefix"
   export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 }
 

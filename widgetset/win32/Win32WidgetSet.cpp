@@ -271,11 +271,13 @@ void Win32WidgetSet::Apply(ws::Handle& handle) {
   SetWindowPos(handle.Window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, kPlacementFlags);
 }
 
+// The list keeps its storage, so that a tick allocates nothing.
 void Win32WidgetSet::ApplyQueued() {
-  for (ws::Handle* handle : std::exchange(FQueued, {})) {
+  for (ws::Handle* handle : FQueued) {
     handle->Queued = false;
     Apply(*handle);
   }
+  FQueued.clear();
 }
 
 void OnNcCreate(HWND window, LPARAM lParam) {
