@@ -17,10 +17,18 @@ void* Allocate(std::size_t size) {
   throw std::bad_alloc();
 }
 
+#ifdef _WIN32
+// Windows' C library has no aligned_alloc, and its aligned blocks have their own free.
+void* AlignedMalloc(std::size_t a, std::size_t size) { return _aligned_malloc(size, a); }
+void AlignedFree(void* p) { _aligned_free(p); }
+#else
+void* AlignedMalloc(std::size_t a, std::size_t size) { return std::aligned_alloc(a, (size + a - 1) / a * a); }
+void AlignedFree(void* p) { std::free(p); }
+#endif
+
 void* AllocateAligned(std::size_t size, std::align_val_t align) {
   ++allocations;
-  const std::size_t a = static_cast<std::size_t>(align);
-  if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
+  if (void* p = AlignedMalloc(static_cast<std::size_t>(align), size)) return p;
   throw std::bad_alloc();
 }
 }  // namespace
@@ -41,10 +49,10 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { AlignedFree(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { AlignedFree(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { AlignedFree(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { AlignedFree(p); }
 
 namespace {
 
