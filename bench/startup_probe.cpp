@@ -6,6 +6,7 @@
 //   startup_probe TITLE COMMAND [ARGS...]
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,6 +43,27 @@ pid_t Start(char** argv) {
   return child;
 }
 
+long long Now() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The steady-clock microseconds at which the window was reported mapped, or
+// -1 if the child ended first. Waits on the connection, not in XNextEvent,
+// so that a child that dies is noticed.
+long long WaitForMap(Display* display, const std::string& wanted, pid_t child) {
+  pollfd connection{ConnectionNumber(display), POLLIN, 0};
+  for (;;) {
+    while (XPending(display)) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type == MapNotify && Title(display, event.xmap.window).rfind(wanted, 0) == 0) return Now();
+    }
+    if (waitpid(child, nullptr, WNOHANG) == child) return -1;
+    poll(&connection, 1, 100);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,16 +80,14 @@ int main(int argc, char** argv) {
   // Selected and synced before the fork, so no map can be missed.
   XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
   XSync(display, False);
-  const auto start = std::chrono::steady_clock::now();
+  const long long start = Now();
   const pid_t child = Start(argv + 2);
-  for (XEvent event;;) {
-    XNextEvent(display, &event);
-    if (event.type != MapNotify || Title(display, event.xmap.window).rfind(wanted, 0) != 0) continue;
-    const auto mapped = std::chrono::steady_clock::now();
-    std::printf("%lld\n", static_cast<long long>(
-                              std::chrono::duration_cast<std::chrono::microseconds>(mapped - start).count()));
-    break;
+  const long long mapped = WaitForMap(display, wanted, child);
+  if (mapped < 0) {
+    std::fprintf(stderr, "startup_probe: %s ended without mapping its window\n", argv[2]);
+    return 1;
   }
+  std::printf("%lld\n", mapped - start);
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
   return 0;

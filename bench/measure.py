@@ -1,0 +1,366 @@
+#!/usr/bin/env python3
+"""Measures the program against its floor, side by side, and writes the report.
+
+Called by bench/run.sh with two X displays already running; see that script
+for the command. Only the Python standard library is used.
+"""
+import argparse
+import os
+import platform
+import re
+import shutil
+import statistics
+import subprocess
+import tempfile
+import threading
+import time
+
+TICK_S = 0.050
+CYCLE_TICKS = 385
+CYCLE_S = CYCLE_TICKS * TICK_S
+ZHMI_TITLE = "Задание"
+FLOOR_TITLE = "zhmi floor"
+
+
+class Program:
+    def __init__(self, name, command, title):
+        self.name, self.command, self.title = name, command, title
+
+
+WINE_ENV = {}
+
+
+def env_for(display):
+    env = dict(os.environ, DISPLAY=display, **WINE_ENV)
+    env.setdefault("XDG_RUNTIME_DIR", tempfile.mkdtemp(prefix="zhmi-bench-"))
+    return env
+
+
+def run(command, display, **kwargs):
+    return subprocess.run(command, env=env_for(display), check=True, capture_output=True, text=True, **kwargs)
+
+
+# ---------------------------------------------------------------- process state
+
+def threads(pid):
+    return os.listdir(f"/proc/{pid}/task")
+
+
+def cpu_seconds(pid):
+    """utime + stime of the whole process, in seconds (USER_HZ resolution)."""
+    fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def oncpu_seconds(pid):
+    """Time on a CPU summed over the live threads, from schedstat (nanoseconds)."""
+    total = 0
+    for tid in threads(pid):
+        try:
+            total += int(open(f"/proc/{pid}/task/{tid}/schedstat").read().split()[0])
+        except FileNotFoundError:
+            pass
+    return total / 1e9
+
+
+def wakeups(pid):
+    """Voluntary context switches of each live thread, by thread id and name:
+    each is a sleep that something ended, so a process with no timer and no
+    input adds none."""
+    counts = {}
+    for tid in threads(pid):
+        try:
+            status = open(f"/proc/{pid}/task/{tid}/status").read()
+        except FileNotFoundError:
+            continue
+        name = re.search(r"^Name:\s+(.*)$", status, re.M).group(1)
+        counts[(tid, name)] = int(re.search(r"^voluntary_ctxt_switches:\s+(\d+)", status, re.M).group(1))
+    return counts
+
+
+def peak_kib(pid):
+    return int(re.search(r"^VmHWM:\s+(\d+)", open(f"/proc/{pid}/status").read(), re.M).group(1))
+
+
+def snapshot(pid):
+    return {"cpu": cpu_seconds(pid), "oncpu": oncpu_seconds(pid), "wakeups": wakeups(pid)}
+
+
+def delta(after, before):
+    """Differences of the totals; a thread born in between counts from zero."""
+    woken = {thread: n - before["wakeups"].get(thread, 0) for thread, n in after["wakeups"].items()}
+    return {"cpu": after["cpu"] - before["cpu"], "oncpu": after["oncpu"] - before["oncpu"],
+            "wakeups": sum(woken.values()), "woken": {f"{name}/{tid}": n for (tid, name), n in woken.items() if n}}
+
+
+# ---------------------------------------------------------------- measurements
+
+def startup(probe, program, display):
+    out = run(["timeout", "60", probe, program.title] + program.command, display).stdout
+    return int(out.split()[0]) / 1000.0
+
+
+def click(window, display):
+    run(["xdotool", "mousemove", "--window", window, "30", "30", "click", "1"], display)
+
+
+def cycle_run(program, display, result):
+    """Animates one whole cycle, stops, then idles as long; measures both."""
+    child = subprocess.Popen(program.command, env=env_for(display),
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        window = run(["timeout", "60", "xdotool", "search", "--sync", "--onlyvisible", "--name", program.title],
+                     display).stdout.split()[0]
+        time.sleep(1.0)
+        before = snapshot(child.pid)
+        click(window, display)
+        time.sleep(CYCLE_S)
+        animated = snapshot(child.pid)
+        click(window, display)
+        time.sleep(1.0)
+        quiet = snapshot(child.pid)
+        time.sleep(CYCLE_S)
+        idle = snapshot(child.pid)
+        result.update(animate=delta(animated, before), idle=delta(idle, quiet), peak=peak_kib(child.pid))
+    finally:
+        child.kill()
+        child.wait()
+
+
+def pacing_run(command, display, result):
+    out = run(["timeout", "120"] + command, display).stdout
+    ticks = [int(line) for line in out.split()]  # split() also drops Wine's carriage returns
+    intervals = [(b - a) / 1e6 for a, b in zip(ticks, ticks[1:])]
+    result.update(mean=statistics.fmean(intervals), median=statistics.median(intervals),
+                  p99=sorted(intervals)[int(0.99 * (len(intervals) - 1))],
+                  cycle=(ticks[CYCLE_TICKS] - ticks[0]) / 1e9)
+
+
+def side_by_side(work, pairs):
+    """Runs each (target, args) at once in its own thread, each on its own display."""
+    results = [{} for _ in pairs]
+    workers = [threading.Thread(target=work, args=args + (result,)) for args, result in zip(pairs, results)]
+    for worker in workers:
+        worker.start()
+    for worker in workers:
+        worker.join()
+    return results
+
+
+def pacing(report, notes, label, program, floor, displays, runs):
+    ticks = str(CYCLE_TICKS + 1)
+    paced = [side_by_side(pacing_run, [(program + [ticks], displays[0]), (floor + ["--pace", ticks], displays[1])])
+             for _ in range(runs)]
+    prog_runs, floor_runs = [p[0] for p in paced], [p[1] for p in paced]
+    for stat in ("mean", "median", "p99"):
+        p, f = median_of(prog_runs, stat), median_of(floor_runs, stat)
+        report.row(f"Tick interval {stat}, {label} (median of {runs} cycles)", f"{p:.3f} ms", f"{f:.3f} ms",
+                   f"{p / f:.3f} ×", "", "")
+    p, f = median_of(prog_runs, "cycle"), median_of(floor_runs, "cycle")
+    worst = max(abs(r["cycle"] - CYCLE_S) for r in prog_runs) / CYCLE_S * 100
+    report.row(f"One whole cycle (385 intervals), {label} (median of {runs})", f"{p:.4f} s", f"{f:.4f} s",
+               f"{p / f:.4f} ×", f"within 0.2 % of {CYCLE_S} s",
+               verdict(abs(p - CYCLE_S) <= 0.002 * CYCLE_S) + f" (median off by {abs(p - CYCLE_S) / CYCLE_S * 100:.3f} %, "
+               f"worst run {worst:.3f} %)")
+    notes.append(f"Cycle lengths, {label}, s: program " + ", ".join(f"{r['cycle']:.4f}" for r in prog_runs) +
+                 "; floor " + ", ".join(f"{r['cycle']:.4f}" for r in floor_runs))
+
+
+def stripped_kib(path, strip):
+    with tempfile.TemporaryDirectory() as scratch:
+        copy = os.path.join(scratch, "exe")
+        subprocess.run([strip, "--strip-all", "-o", copy, path], check=True)
+        return os.path.getsize(copy) / 1024
+
+
+# ---------------------------------------------------------------- the report
+
+def machine(build):
+    cpu = re.search(r"^model name\s*:\s*(.*)$", open("/proc/cpuinfo").read(), re.M)
+    cache = open(os.path.join(build, "CMakeCache.txt")).read()
+    compiler = re.search(r"^CMAKE_CXX_COMPILER:\w+=(.*)$", cache, re.M).group(1)
+    qt = subprocess.run(["qtpaths6", "--qt-version"], capture_output=True, text=True).stdout.strip()
+    return {
+        "CPUs (nproc)": str(os.cpu_count()),
+        "CPU model": cpu.group(1) if cpu else "unknown",
+        "Kernel": platform.release(),
+        "Qt": qt or "unknown",
+        "Compiler": subprocess.run([compiler, "--version"], capture_output=True, text=True).stdout.splitlines()[0],
+        "Build type": re.search(r"^CMAKE_BUILD_TYPE:\w+=(.*)$", cache, re.M).group(1),
+    }
+
+
+def median_of(runs, *path):
+    values = []
+    for r in runs:
+        for key in path:
+            r = r[key]
+        values.append(r)
+    return statistics.median(values)
+
+
+def verdict(ok):
+    return "met" if ok else "**not met**"
+
+
+class Report:
+    def __init__(self):
+        self.rows, self.sections = [], []
+
+    def row(self, figure, program, floor, ratio, goal, status):
+        self.rows.append((figure, program, floor, ratio, goal, status))
+
+    def table(self):
+        head = ("Figure", "Program", "Floor", "Ratio", "Goal", "Status")
+        lines = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
+        lines += ["| " + " | ".join(row) + " |" for row in self.rows]
+        return "\n".join(lines)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--source", required=True)
+    parser.add_argument("--displays", required=True, help="two X displays, comma-separated")
+    parser.add_argument("--startup-runs", type=int, default=9)
+    parser.add_argument("--cycle-runs", type=int, default=3)
+    parser.add_argument("--command", required=True, help="how the run was started, for the report")
+    parser.add_argument("--out", required=True)
+    args = parser.parse_args()
+    source = args.source
+    build = os.path.join(source, "build/linux")
+    bench = os.path.join(build, "bench")
+    display_a, display_b = args.displays.split(",")
+    probe = os.path.join(bench, "startup_probe")
+    report = Report()
+    notes = []
+
+    linux = (Program("zhmi", [os.path.join(build, "zhmi")], ZHMI_TITLE),
+             Program("floor_qt", [os.path.join(bench, "floor_qt")], FLOOR_TITLE),
+             Program("floor_qt --icon", [os.path.join(bench, "floor_qt"), "--icon",
+                                         os.path.join(source, "resources/MAINICON.ico")], FLOOR_TITLE))
+    win64 = os.path.join(source, "build/windows-x64")
+    wine = wine_server = None
+    wine_exes = [os.path.join(win64, "zhmi.exe"), os.path.join(win64, "bench/floor_win32.exe")]
+    if all(map(os.path.exists, wine_exes)) and shutil.which("wine"):
+        # The Windows build's own prefix, made by cmake/wine-run.sh; a running
+        # wine server and one warm start keep Wine's first-start set-up out of
+        # the figures.
+        WINE_ENV.update(WINEPREFIX=os.path.join(win64, "wine-prefix"), WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="mscoree,mshtml=")
+        subprocess.run(["bash", os.path.join(source, "cmake/wine-run.sh"), "--boot", win64], env=env_for(display_a))
+        wine_server = subprocess.Popen(["wineserver", "-f", "-p"], env=env_for(display_a), stderr=subprocess.DEVNULL)
+        wine = (Program("zhmi.exe", ["wine", wine_exes[0]], ZHMI_TITLE),
+                Program("floor_win32.exe", ["wine", wine_exes[1]], FLOOR_TITLE))
+        for program in wine:
+            startup(probe, program, display_a)
+
+    # Start-up, alternating program and floor on one display.
+    print("start-up ...", flush=True)
+    for label, pair in (("Qt", linux), ("Win32 under Wine", wine)):
+        if not pair:
+            report.row(f"Start-up to mapped window, {label}", "not measured", "", "", "≤ 1.05 ×",
+                       "not measured: no build/windows-x64 with bench/floor_win32.exe")
+            continue
+        startup(probe, pair[0], display_a)
+        times = [[] for _ in pair]
+        for _ in range(args.startup_runs):
+            for i, program in enumerate(pair):
+                times[i].append(startup(probe, program, display_a))
+        ms = [statistics.median(t) for t in times]
+        report.row(f"Start-up to mapped window, {label} (median of {args.startup_runs})",
+                   f"{ms[0]:.1f} ms", f"{ms[1]:.1f} ms", f"{ms[0] / ms[1]:.2f} ×", "≤ 1.05 ×",
+                   verdict(ms[0] <= 1.05 * ms[1]))
+        if len(pair) > 2:
+            report.row(f"Start-up, {label}, against the floor given the program's window icon",
+                       f"{ms[0]:.1f} ms", f"{ms[2]:.1f} ms", f"{ms[0] / ms[2]:.2f} ×", "(diagnostic)", "")
+        notes.append(f"Start-up samples, {label}, ms: " + "; ".join(
+            f"{program.name} {sorted(round(t, 1) for t in samples)}" for program, samples in zip(pair, times)))
+
+    # CPU, idle wake-ups and peak memory: program and floor at once, each on its own display.
+    print("cpu over whole cycles ...", flush=True)
+    cycles = [side_by_side(cycle_run, [(linux[0], display_a), (linux[1], display_b)])
+              for _ in range(args.cycle_runs)]
+    prog_runs = [c[0] for c in cycles]
+    floor_runs = [c[1] for c in cycles]
+    for what, key, unit, scale in (("CPU over one animated cycle, utime+stime", "cpu", "ms", 1000),
+                                   ("CPU over one animated cycle, on-CPU time (schedstat)", "oncpu", "ms", 1000)):
+        p, f = median_of(prog_runs, "animate", key) * scale, median_of(floor_runs, "animate", key) * scale
+        report.row(f"{what} (median of {args.cycle_runs})", f"{p:.1f} {unit}", f"{f:.1f} {unit}",
+                   f"{p / f:.2f} ×", "≤ 1.2 ×", verdict(p <= 1.2 * f))
+    p, f = median_of(prog_runs, "animate", "wakeups"), median_of(floor_runs, "animate", "wakeups")
+    report.row("Wake-ups over one animated cycle (voluntary context switches, all threads)",
+               f"{p:.0f}", f"{f:.0f}", f"{p / f:.2f} ×", "≥ 385 (one per tick)", verdict(p >= CYCLE_TICKS))
+    p, f = median_of(prog_runs, "idle", "cpu") * 1000, median_of(floor_runs, "idle", "cpu") * 1000
+    report.row(f"CPU over {CYCLE_S} s idle after a stop, utime+stime", f"{p:.1f} ms", f"{f:.1f} ms", "", "≈ 0",
+               verdict(p <= 10))
+    worst = max(r["idle"]["wakeups"] for r in prog_runs)
+    worst_floor = max(r["idle"]["wakeups"] for r in floor_runs)
+    report.row(f"Wake-ups over {CYCLE_S} s idle after a stop (worst of {args.cycle_runs})",
+               f"{worst}", f"{worst_floor}", "", "0", verdict(worst == 0))
+    for label, runs in (("program", prog_runs), ("floor", floor_runs)):
+        notes.append(f"Cycle runs, {label}: " + "; ".join(
+            f"animate {r['animate']['cpu'] * 1000:.0f} ms / {r['animate']['oncpu'] * 1000:.1f} ms on-CPU / "
+            f"{r['animate']['wakeups']} wake-ups, idle {r['idle']['cpu'] * 1000:.0f} ms / {r['idle']['wakeups']} "
+            f"wake-ups {r['idle']['woken'] or ''}, VmHWM {r['peak']} KiB" for r in runs))
+
+    # Pacing: the real form and widget set, and the floor, at once.
+    print("pacing ...", flush=True)
+    pacing(report, notes, "Qt", [os.path.join(bench, "pacing")], [os.path.join(bench, "floor_qt")],
+           (display_a, display_b), args.cycle_runs)
+    wine_pacing = os.path.join(win64, "bench/pacing.exe")
+    if wine and os.path.exists(wine_pacing):
+        pacing(report, notes, "Win32 under Wine", ["wine", wine_pacing], wine[1].command,
+               (display_a, display_b), args.cycle_runs)
+    else:
+        report.row("Tick pacing and cycle, Win32 under Wine", "not measured", "", "", f"within 0.2 % of {CYCLE_S} s",
+                   "not measured: no build/windows-x64/bench/pacing.exe")
+
+    # Sizes and peak memory.
+    size = stripped_kib(os.path.join(build, "zhmi"), "strip")
+    floor_size = stripped_kib(os.path.join(bench, "floor_qt"), "strip")
+    report.row("Stripped size, build/linux/zhmi", f"{size:.1f} KiB", f"{floor_size:.1f} KiB",
+               f"{size / floor_size:.2f} ×", "", "")
+    for arch, strip in (("x86", "i686-w64-mingw32-strip"), ("x64", "x86_64-w64-mingw32-strip")):
+        exe = os.path.join(source, f"build/windows-{arch}/zhmi.exe")
+        floor_exe = os.path.join(source, f"build/windows-{arch}/bench/floor_win32.exe")
+        goal = "≤ 300 KB" if arch == "x86" else ""
+        if not os.path.exists(exe):
+            report.row(f"Stripped size, build/windows-{arch}/zhmi.exe", "not measured", "", "", goal,
+                       f"not measured: no build/windows-{arch}")
+            continue
+        kib = stripped_kib(exe, strip)
+        floor_kib = stripped_kib(floor_exe, strip) if os.path.exists(floor_exe) else None
+        report.row(f"Stripped size, build/windows-{arch}/zhmi.exe", f"{kib:.1f} KiB",
+                   f"{floor_kib:.1f} KiB" if floor_kib else "", f"{kib / floor_kib:.2f} ×" if floor_kib else "",
+                   goal, verdict(kib * 1024 <= 300_000) if goal else "")
+    p, f = median_of(cycles, 0, "peak"), median_of(cycles, 1, "peak")
+    report.row(f"Peak memory (VmHWM after a cycle and the idle time, median of {args.cycle_runs})",
+               f"{p / 1024:.1f} MiB", f"{f / 1024:.1f} MiB", f"{p / f:.2f} ×", "≤ 1.1 ×", verdict(p <= 1.1 * f))
+
+    # The checks the per-tick claims rest on.
+    for exe, claim in (("zhmi_tick_alloc_tests", "Heap allocations per tick after warm-up (3 whole cycles, headless)"),
+                       ("zhmi_tick_paint_checks", "Paint events on the QPushButton per tick (Qt, Xvfb)")):
+        outcome = subprocess.run([os.path.join(build, "tests", exe)], env=env_for(display_a),
+                                 capture_output=True, text=True)
+        report.row(claim, "0" if "alloc" in exe else "1", "", "", "0" if "alloc" in exe else "1",
+                   ("met" if outcome.returncode == 0 else "**not met**") + f" (tests/{exe}: "
+                   f"{'passed' if outcome.returncode == 0 else 'FAILED'})")
+
+    if wine_server:
+        wine_server.terminate()
+        wine_server.wait()
+    write(args, report, notes, machine(build))
+
+
+def write(args, report, notes, info):
+    with open(args.out, "w") as out:
+        out.write(open(os.path.join(os.path.dirname(__file__), "report_head.md")).read())
+        out.write("\n## Figures\n\n" + report.table() + "\n\n## Machine\n\n")
+        out.write("\n".join(f"- {key}: {value}" for key, value in info.items()))
+        out.write(f"\n- Measured: {time.strftime('%Y-%m-%d %H:%M %Z')}\n\n## Command\n\n```\n{args.command}\n```\n\n")
+        out.write("## Raw samples\n\n" + "\n".join(f"- {n}" for n in notes) + "\n")
+    print(report.table())
+
+
+if __name__ == "__main__":
+    main()

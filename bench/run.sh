@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# bench/run.sh: builds the Linux preset, starts two X servers of its own, and
+# measures the program against its floors side by side; prints the table and
+# writes docs/performance.md. Takes about five minutes.
+#
+#   bench/run.sh [STARTUP_RUNS [CYCLE_RUNS]]
+set -euo pipefail
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+startup_runs=${1:-9}
+cycle_runs=${2:-3}
+cd "$source_dir"
+cmake --preset linux >/dev/null
+cmake --build --preset linux
+# The Windows builds, where they have been configured, get their
+# floors and the pacing harness too; a failure there leaves those figures out.
+for arch in x86 x64; do
+  [ -f "build/windows-$arch/build.ninja" ] || continue
+  cmake --build "build/windows-$arch" --target floor_win32 pacing ||
+    echo "run.sh: the Windows $arch benchmark targets did not build" >&2
+done
+
+# Two free display numbers, so that the program and its floor run at once
+# without covering each other's window.
+displays=()
+servers=()
+cleanup() { for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null || true; done; }
+trap cleanup EXIT
+for n in $(seq 90 140); do
+  [ ${#displays[@]} -eq 2 ] && break
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  servers+=($!)
+  displays+=(":$n")
+done
+for d in "${displays[@]}"; do
+  up=no
+  for _ in $(seq 50); do
+    if DISPLAY=$d xdotool getdisplaygeometry >/dev/null 2>&1; then up=yes; break; fi
+    sleep 0.1
+  done
+  [ $up = yes ] || { echo "run.sh: the X server on $d did not start" >&2; exit 1; }
+done
+
+python3 "$source_dir/bench/measure.py" --source "$source_dir" --displays "${displays[0]},${displays[1]}" \
+  --startup-runs "$startup_runs" --cycle-runs "$cycle_runs" \
+  --command "bench/run.sh $startup_runs $cycle_runs" --out "$source_dir/docs/performance.md"
