@@ -11,7 +11,7 @@ margin_kb=1024
 pid=
 trap '[ -z "$pid" ] || kill -KILL $pid 2>/dev/null || true' EXIT
 
-window() { wid=$(xdotool search --onlyvisible --name 'Задание' 2>/dev/null | head -n 1) && [ -n "$wid" ]; }
+window() { wid=$(xdotool search --onlyvisible --pid $pid --name 'Задание' 2>/dev/null | head -n 1) && [ -n "$wid" ]; }
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
 
 "$program" >/dev/null 2>&1 &

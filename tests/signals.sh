@@ -19,7 +19,7 @@ wait_for() {
     sleep 0.05
   done
 }
-window() { wid=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) && [ -n "$wid" ]; }
+window() { wid=$(xdotool search --onlyvisible --pid $pid --name "$1" 2>/dev/null | head -n 1) && [ -n "$wid" ]; }
 button() { import -window "$wid" png:- 2>/dev/null | convert - -fuzz 3% -format '%@' info:; }
 animating() { [ "$(button)" != 50x50+5+5 ]; }
 ended() { ! kill -0 $pid 2>/dev/null; }

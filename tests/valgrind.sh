@@ -19,7 +19,7 @@ wait_for() {
     sleep 0.2
   done
 }
-window() { wid=$(xdotool search --onlyvisible --name 'Задание' 2>/dev/null | head -n 1) && [ -n "$wid" ]; }
+window() { wid=$(xdotool search --onlyvisible --pid $pid --name 'Задание' 2>/dev/null | head -n 1) && [ -n "$wid" ]; }
 button() { import -window "$wid" png:- 2>/dev/null | convert - -fuzz 3% -format '%@' info:; }
 grown() { [[ $(button) =~ ^([0-9]+)x[0-9]+\+5\+5$ ]] && [ "${BASH_REMATCH[1]}" -ge 100 ]; }
 ended() { ! kill -0 $pid 2>/dev/null; }
