@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # test.sh: installs what is missing, builds everything and runs every test:
-# the Linux suite on a private Xvfb, then the Windows builds and their tests
-# under Wine on the same display.
+# the Linux suite on a private Xvfb, the package installed and started, the
+# fuzzer and the sanitizer suite, then the Windows builds and their tests under
+# Wine on the same display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh test
@@ -21,6 +22,7 @@ export DISPLAY=$display
 
 ctest --preset linux
 bash tests/package.sh
+bash scripts/hardening-tests.sh
 if [ -f scripts/windows-tests.sh ]; then
   bash scripts/windows-tests.sh
 fi
