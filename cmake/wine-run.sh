@@ -3,7 +3,7 @@
 # Wine, in a Wine prefix of its own inside that build tree, with Wine's CR
 # line ends taken out of what it prints; exits with the program's status.
 # wine-run.sh --boot DIR | --stop DIR: makes or updates the prefix of the
-# build tree that holds DIR, or stops its Wine server.
+# build tree that holds DIR and keeps its Wine server running, or stops it.
 set -uo pipefail
 
 # The build tree is the nearest directory upwards with a CMakeCache.txt.
@@ -45,6 +45,8 @@ case "${1:-}" in
   --boot)
     use_prefix "$2"
     boot update
+    # A server that stays between the tests spares each its start-up.
+    wineserver -p60
     ;;
   --stop)
     use_prefix "$2"
