@@ -128,7 +128,12 @@ def cycle_run(program, display, result):
 
 
 def pacing_run(command, display, result):
-    out = run(["timeout", "120"] + command, display).stdout
+    # One retry: a Wine test elsewhere that stops the shared prefix's server
+    # ends whatever Wine program is running at that moment.
+    try:
+        out = run(["timeout", "120"] + command, display).stdout
+    except subprocess.CalledProcessError:
+        out = run(["timeout", "120"] + command, display).stdout
     ticks = [int(line) for line in out.split()]  # split() also drops Wine's carriage returns
     intervals = [(b - a) / 1e6 for a, b in zip(ticks, ticks[1:])]
     result.update(mean=statistics.fmean(intervals), median=statistics.median(intervals),
