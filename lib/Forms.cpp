@@ -2,7 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <iostream>
+#include <cstdio>
 
 #include "ExtCtrls.h"
 #include "FormStream.h"
@@ -93,7 +93,7 @@ void TApplication::HandleException(TObject*) {
 }
 
 void TApplication::ShowException(const std::exception& error) {
-  std::cerr << Title << ": " << error.what() << std::endl;
+  std::fputs((Title + ": " + error.what() + "\n").c_str(), stderr);
   if (!FInitialized) return;
   FWidgetSet->ShowError(Title, error.what());
   FinalizeFirst();
