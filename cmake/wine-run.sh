@@ -37,16 +37,16 @@ boot() {
     elif [ "${1:-}" = update ]; then
       "$wine" wineboot -u >/dev/null 2>&1
     fi
-    wineserver -w
   ) 9>"$WINEPREFIX.lock"
 }
 
 case "${1:-}" in
   --boot)
     use_prefix "$2"
+    # A server that stays between the tests spares each its start-up; one
+    # already running is used as it is.
+    wineserver -p60 2>/dev/null || true
     boot update
-    # A server that stays between the tests spares each its start-up.
-    wineserver -p60
     ;;
   --stop)
     use_prefix "$2"
