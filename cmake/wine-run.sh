@@ -26,15 +26,15 @@ use_prefix() {
 
 wine=$(command -v wine || echo /usr/lib/wine/wine64)
 
-# Makes the prefix on first use; a lock keeps runs that start together from
-# making it twice.
+# Makes the prefix on first use, or brings it up to date after Wine was
+# upgraded; a lock keeps runs that start together from making it twice.
 boot() {
   mkdir -p "$WINEPREFIX"
   (
     flock 9
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
       "$wine" wineboot -i >/dev/null 2>&1
-    elif [ "${1:-}" = update ]; then
+    elif [ "$WINEPREFIX/.update-timestamp" -ot "$wine" ]; then
       "$wine" wineboot -u >/dev/null 2>&1
     fi
   ) 9>"$WINEPREFIX.lock"
@@ -46,7 +46,8 @@ case "${1:-}" in
     # A server that stays between the tests spares each its start-up; one
     # already running is used as it is.
     wineserver -p60 2>/dev/null || true
-    boot update
+    boot
+    "$wine" wineboot >/dev/null 2>&1
     ;;
   --stop)
     use_prefix "$2"
@@ -56,9 +57,14 @@ case "${1:-}" in
   *)
     use_prefix "$(dirname "$1")"
     [ -f "$WINEPREFIX/system.reg" ] || boot
-    "$wine" "$@" 2> >(tr -d '\r' >&2) | tr -d '\r'
-    status=${PIPESTATUS[0]}
-    wait
+    # The program's output goes through files, not pipes: the Wine server and
+    # services it starts inherit them and would hold a pipe open long after.
+    out=$(mktemp) err=$(mktemp)
+    trap 'rm -f "$out" "$err"' EXIT
+    "$wine" "$@" >"$out" 2>"$err"
+    status=$?
+    tr -d '\r' <"$out"
+    tr -d '\r' <"$err" >&2
     exit "$status"
     ;;
 esac
