@@ -2,7 +2,9 @@
 # rss_soak.sh PROGRAM SECONDS: clicks the real program at random places of its
 # window for SECONDS while sampling its resident memory, and fails if the
 # peak of the last third exceeds the peak of the first third by more than a
-# small margin: memory that grows with use is a leak.
+# small margin: memory that grows with use is a leak. One whole cycle runs
+# first, so that the style's caches hold the button at every size before
+# anything is measured.
 set -euo pipefail
 program=$1
 seconds=$2
@@ -18,6 +20,10 @@ rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
 pid=$!
 for _ in $(seq 600); do window && break; sleep 0.1; done
 [ -n "${wid:-}" ] || { echo "FAIL: no window"; exit 1; }
+
+xdotool mousemove --window "$wid" 20 20 click 1
+sleep 20
+xdotool mousemove --window "$wid" 20 20 click 1
 
 first=0 last=0 clicks=0
 start=$SECONDS
