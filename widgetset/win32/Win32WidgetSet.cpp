@@ -1,10 +1,12 @@
 // The Win32 widget set: a form is an overlapped window of this widget set's
 // class, a button a BUTTON child control, a timer a SetTimer timer of a
-// message-only window.
+// message-only window, re-armed on each expiry to keep to its grid of due
+// points (TickGrid.h).
 #include <windows.h>
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +16,7 @@
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "StdCtrls.h"
+#include "TickGrid.h"
 
 struct ws::Handle {
   HWND Window = nullptr;
@@ -21,6 +24,7 @@ struct ws::Handle {
   TButton* Button = nullptr;
   TTimer* Timer = nullptr;
   UINT_PTR TimerId = 0;
+  TickGrid Grid;
   // What the library holds, and what Windows was last given or reported.
   ws::Bounds Pending;
   ws::Bounds Applied;
@@ -37,6 +41,19 @@ constexpr UINT kPlacementFlags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS;
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
+
+// Microseconds on the performance counter, split so that the product cannot
+// overflow however long the machine has been up.
+std::int64_t NowUs() {
+  static const LONGLONG frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f.QuadPart;
+  }();
+  LARGE_INTEGER counter;
+  QueryPerformanceCounter(&counter);
+  return counter.QuadPart / frequency * 1000000 + counter.QuadPart % frequency * 1000000 / frequency;
+}
 
 std::wstring Widen(const std::string& text) {
   const int size = static_cast<int>(text.size());
@@ -205,8 +222,9 @@ void Win32WidgetSet::Show(ws::Handle* handle) {
 
 ws::Handle* Win32WidgetSet::StartTimer(TTimer& timer, int intervalMs) {
   const UINT_PTR id = ++FLastTimerId;
+  const TickGrid grid = TickGrid::Starting(NowUs(), intervalMs);
   if (!SetTimer(FTimerWindow, id, static_cast<UINT>(intervalMs), nullptr)) return nullptr;
-  return FTimers[id] = new ws::Handle{.Timer = &timer, .TimerId = id};
+  return FTimers[id] = new ws::Handle{.Timer = &timer, .TimerId = id, .Grid = grid};
 }
 
 // Windows leaves a tick already queued in the queue; OnTimer drops it, as the
@@ -242,6 +260,9 @@ void Win32WidgetSet::OnTimer(UINT_PTR id) {
   auto timer = FTimers.find(id);
   if (timer == FTimers.end()) return;
   ws::Handle* handle = timer->second;
+  // Re-armed before the handler runs, which may stop the timer and free its
+  // handle. SetTimer with the same id replaces the timer.
+  SetTimer(FTimerWindow, id, handle->Grid.Tick(NowUs()), nullptr);
   Dispatch([handle] { ws::TimerExpired(*handle->Timer); });
 }
 
