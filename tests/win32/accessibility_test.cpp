@@ -1,0 +1,92 @@
+// What assistive technology reads of the Win32 button: its window text and
+// class, and the role and name Active Accessibility gives it. A system whose
+// oleacc gives no answer is reported as a skip, with what it returned.
+#include <windows.h>
+#include <oleacc.h>
+
+#include <gtest/gtest.h>
+
+#include <ios>
+#include <memory>
+#include <string>
+
+#include "ProgramFixture.h"
+
+namespace {
+
+struct Release {
+  void operator()(IUnknown* object) const { object->Release(); }
+};
+
+struct ComApartment {
+  ComApartment() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+  ~ComApartment() { CoUninitialize(); }
+};
+
+bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
+std::wstring Text(HWND window) {
+  std::wstring text(GetWindowTextLengthW(window), L'\0');
+  GetWindowTextW(window, text.data(), static_cast<int>(text.size()) + 1);
+  return text;
+}
+
+std::wstring ClassName(HWND window) {
+  wchar_t name[64];
+  return std::wstring(name, GetClassNameW(window, name, 64));
+}
+
+class Win32AccessibilityTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (UnderWine() && GetEnvironmentVariableW(L"DISPLAY", nullptr, 0) == 0)
+      GTEST_SKIP() << "Wine has no X display: DISPLAY is not set";
+    RestartApplication();
+    RequireDerivedFormResource = true;
+    Application->Initialize();
+    Application->CreateForm(Form1);
+    Form1->Show();
+    Button = FindWindowExW(FindWindowExW(nullptr, nullptr, L"ZhmiForm", nullptr), nullptr, L"Button", nullptr);
+    ASSERT_NE(Button, nullptr);
+  }
+  void TearDown() override { RestartApplication(); }
+
+  HWND Button = nullptr;
+};
+
+TEST_F(Win32AccessibilityTest, TheButtonIsAPushButtonNamedZhmi) {
+  EXPECT_EQ(Text(Button), L"ЖМИ");
+  EXPECT_EQ(ClassName(Button), L"Button");
+
+  const ComApartment apartment;
+  // MinGW's liboleacc.a has IID_IAccessible as an import thunk, not the
+  // GUID; the compiler's own copy of the GUID is the one to pass.
+  IAccessible* raw = nullptr;
+  const HRESULT found =
+      AccessibleObjectFromWindow(Button, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&raw));
+  if (FAILED(found) || !raw) GTEST_SKIP() << "AccessibleObjectFromWindow: HRESULT 0x" << std::hex << found;
+  const std::unique_ptr<IAccessible, Release> accessible(raw);
+
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  const HRESULT nameRead = accessible->get_accName(self, &name);
+  if (FAILED(nameRead)) GTEST_SKIP() << "get_accName: HRESULT 0x" << std::hex << nameRead;
+  const std::wstring text = name ? std::wstring(name, SysStringLen(name)) : std::wstring();
+  SysFreeString(name);
+  EXPECT_EQ(text, L"ЖМИ");
+
+  VARIANT role{};
+  const HRESULT roleRead = accessible->get_accRole(self, &role);
+  if (FAILED(roleRead)) GTEST_SKIP() << "get_accRole: HRESULT 0x" << std::hex << roleRead;
+  ASSERT_EQ(role.vt, VT_I4);
+  // Wine's oleacc has no proxy of its own for the Button class and answers
+  // with the plain client object's role.
+  if (UnderWine() && role.lVal == ROLE_SYSTEM_CLIENT)
+    GTEST_SKIP() << "get_accRole: HRESULT 0x" << std::hex << roleRead
+                 << ", ROLE_SYSTEM_CLIENT: Wine's oleacc does not know the Button class";
+  EXPECT_EQ(role.lVal, ROLE_SYSTEM_PUSHBUTTON);
+}
+
+}  // namespace
