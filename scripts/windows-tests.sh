@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # windows-tests.sh: builds the 32-bit and the 64-bit Windows programs and runs
 # their tests: the 32-bit exe is checked as a file, the 64-bit build runs its
-# tests under Wine on the X display in DISPLAY. Needs build/linux (for the
-# host tools) and the packages scripts/setup.sh installs for testing.
+# tests under Wine on the X display in DISPLAY. Then it makes the zip of each
+# and checks that it holds zhmi.exe and README.txt and nothing else. Needs
+# build/linux (for the host tools) and the packages scripts/setup.sh installs
+# for testing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ -f build/linux/zhmi-host-tools.cmake ] || { echo "windows-tests.sh: build the linux preset first" >&2; exit 1; }
@@ -10,4 +12,18 @@ for preset in windows-x86 windows-x64; do
   cmake --preset "$preset"
   cmake --build --preset "$preset"
   ctest --preset "$preset"
+done
+
+for preset in windows-x86 windows-x64; do
+  rm -f "build/$preset"/zhmi-*.zip
+  cmake --build --preset "$preset" --target package
+  python3 - "build/$preset"/zhmi-*.zip <<'PY'
+import sys, zipfile
+if len(sys.argv) != 2:
+    sys.exit(f"not one zip but {sys.argv[1:]}")
+names = sorted(zipfile.ZipFile(sys.argv[1]).namelist())
+if names != ["README.txt", "zhmi.exe"]:
+    sys.exit(f"{sys.argv[1]} holds {names}, not just README.txt and zhmi.exe")
+print(f"{sys.argv[1]}: {' '.join(names)}")
+PY
 done
