@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # rss_soak.sh PROGRAM SECONDS: clicks the real program at random places of its
-# window for SECONDS while sampling its resident memory, and fails if the
+# window for SECONDS while sampling its anonymous resident memory, and fails if the
 # peak of the last third exceeds the peak of the first third by more than a
 # small margin: memory that grows with use is a leak. One whole cycle runs
 # first, so that the style's caches hold the button at every size before
@@ -14,7 +14,9 @@ pid=
 trap '[ -z "$pid" ] || kill -KILL $pid 2>/dev/null || true' EXIT
 
 window() { wid=$(xdotool search --onlyvisible --pid $pid --name 'Задание' 2>/dev/null | head -n 1) && [ -n "$wid" ]; }
-rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
+# Anonymous memory only: a leak grows the heap, while pages of mapped files
+# (libraries, fonts) come in as they are first touched.
+rss_kb() { awk '/^RssAnon:/ { print $2 }' "/proc/$pid/status"; }
 
 "$program" >/dev/null 2>&1 &
 pid=$!
@@ -41,7 +43,7 @@ while [ $((SECONDS - start)) -lt "$seconds" ]; do
     [ "$kb" -le "$last" ] || last=$kb
   fi
 done
-echo "$clicks clicks; resident peak ${first} kB in the first third, ${last} kB in the last"
+echo "$clicks clicks; anonymous resident peak ${first} kB in the first third, ${last} kB in the last"
 [ "$last" -le $((first + margin_kb)) ] || { echo "FAIL: resident memory grew by $((last - first)) kB"; exit 1; }
 kill -TERM $pid
 wait $pid
