@@ -7,25 +7,16 @@ set -euo pipefail
 title=$1
 shift
 [ -n "${DISPLAY:-}" ] || { echo "no X display: skipped"; exit 77; }
-IM=/usr/bin
 
 "$@" >/dev/null 2>&1 &
 pid=$!
 trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true' EXIT
 
-# wait_for SECONDS COMMAND...: polls until COMMAND succeeds.
-wait_for() {
-  local limit=$(($(date +%s) + $1))
-  shift
-  until "$@"; do
-    [ "$(date +%s)" -lt "$limit" ] || return 1
-    sleep 0.05
-  done
-}
+source "$(dirname "$0")/window.sh"
 
 found_window() { wid=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n 1) && [ -n "$wid" ]; }
 # The bounding box of what differs from the window's background: the button.
-button() { "$IM/import" -window "$wid" png:- 2>/dev/null | "$IM/convert" - -fuzz 3% -format '%@' info:; }
+button() { button_box "$wid" 3%; }
 button_is() { [ "$(button)" = "$1" ]; }
 button_grown() {
   local b

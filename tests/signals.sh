@@ -10,17 +10,9 @@ err=$(mktemp)
 pid=
 trap 'rm -f "$err"; [ -z "$pid" ] || kill -KILL $pid 2>/dev/null || true' EXIT
 
-# wait_for SECONDS COMMAND...: polls until COMMAND succeeds.
-wait_for() {
-  local limit=$(($(date +%s) + $1))
-  shift
-  until "$@"; do
-    [ "$(date +%s)" -lt "$limit" ] || return 1
-    sleep 0.05
-  done
-}
+source "$(dirname "$0")/window.sh"
 window() { wid=$(xdotool search --onlyvisible --pid $pid --name "$1" 2>/dev/null | head -n 1) && [ -n "$wid" ]; }
-button() { import -window "$wid" png:- 2>/dev/null | convert - -fuzz 3% -format '%@' info:; }
+button() { button_box "$wid" 3%; }
 animating() { [ "$(button)" != 50x50+5+5 ]; }
 ended() { ! kill -0 $pid 2>/dev/null; }
 

@@ -11,16 +11,9 @@ log=$(mktemp)
 pid=
 trap 'rm -f "$log"; [ -z "$pid" ] || kill -KILL $pid 2>/dev/null || true' EXIT
 
-wait_for() {
-  local limit=$(($(date +%s) + $1))
-  shift
-  until "$@"; do
-    [ "$(date +%s)" -lt "$limit" ] || return 1
-    sleep 0.2
-  done
-}
+source "$(dirname "$0")/window.sh"
 window() { wid=$(xdotool search --onlyvisible --pid $pid --name 'Задание' 2>/dev/null | head -n 1) && [ -n "$wid" ]; }
-button() { import -window "$wid" png:- 2>/dev/null | convert - -fuzz 3% -format '%@' info:; }
+button() { button_box "$wid" 3%; }
 grown() { [[ $(button) =~ ^([0-9]+)x[0-9]+\+5\+5$ ]] && [ "${BASH_REMATCH[1]}" -ge 100 ]; }
 ended() { ! kill -0 $pid 2>/dev/null; }
 

@@ -7,26 +7,17 @@ set -uo pipefail
 wine_run=$1
 exe=$2
 [ -n "${DISPLAY:-}" ] || { echo "SKIP: no X display in DISPLAY"; exit 77; }
-IM=/usr/bin
 title="Задание с сайта"
 
 "$wine_run" "$exe" >/dev/null 2>&1 &
 pid=$!
 trap 'kill -0 $pid 2>/dev/null && "$wine_run" --stop "$(dirname "$exe")"; wait $pid 2>/dev/null' EXIT
 
-# wait_for SECONDS COMMAND...: polls until COMMAND succeeds.
-wait_for() {
-  local limit=$(($(date +%s) + $1))
-  shift
-  until "$@"; do
-    [ "$(date +%s)" -lt "$limit" ] || return 1
-    sleep 0.05
-  done
-}
+source "$(dirname "$0")/../window.sh"
 
 found_window() { wid=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n 1) && [ -n "$wid" ]; }
 # The bounding box, WxH+X+Y, of what differs from the window's corner colour.
-button() { "$IM/import" -window "$wid" png:- 2>/dev/null | "$IM/convert" - -fuzz 10% -format '%@' info:; }
+button() { button_box "$wid" 10%; }
 # button_near W X Y: a square of side W (one pixel either way, for the border) at X,Y.
 button_near() {
   local b

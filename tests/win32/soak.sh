@@ -22,14 +22,7 @@ launcher=$!
 samples=$(mktemp)
 trap 'rm -f "$samples"; kill -0 $launcher 2>/dev/null && "$wine_run" --stop "$(dirname "$exe")"; wait $launcher 2>/dev/null' EXIT
 
-wait_for() {
-  local limit=$(($(date +%s) + $1))
-  shift
-  until "$@"; do
-    [ "$(date +%s)" -lt "$limit" ] || return 1
-    sleep 0.1
-  done
-}
+source "$(dirname "$0")/../window.sh"
 found_window() { wid=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n 1) && [ -n "$wid" ]; }
 # The Wine process is the one the launcher's wine became, named after the exe.
 found_process() { pid=$(pgrep -P "$launcher" -x "$(basename "$exe")") && [ -n "$pid" ]; }
