@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ProgramFixture.h"
+#include "WindowText.h"
 
 namespace {
 
@@ -22,19 +23,6 @@ struct ComApartment {
   ComApartment() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
   ~ComApartment() { CoUninitialize(); }
 };
-
-bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
-
-std::wstring Text(HWND window) {
-  std::wstring text(GetWindowTextLengthW(window), L'\0');
-  GetWindowTextW(window, text.data(), static_cast<int>(text.size()) + 1);
-  return text;
-}
-
-std::wstring ClassName(HWND window) {
-  wchar_t name[64];
-  return std::wstring(name, GetClassNameW(window, name, 64));
-}
 
 class Win32AccessibilityTest : public ::testing::Test {
 protected:

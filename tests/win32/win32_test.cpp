@@ -9,25 +9,12 @@
 #include <string>
 
 #include "ProgramFixture.h"
+#include "WindowText.h"
 #include "Resources.h"
 
 namespace {
 
-bool UnderWineWithoutDisplay() {
-  const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-  return wine && GetEnvironmentVariableW(L"DISPLAY", nullptr, 0) == 0;
-}
-
-std::wstring Text(HWND window) {
-  std::wstring text(GetWindowTextLengthW(window), L'\0');
-  GetWindowTextW(window, text.data(), static_cast<int>(text.size()) + 1);
-  return text;
-}
-
-std::wstring ClassName(HWND window) {
-  wchar_t name[64];
-  return std::wstring(name, GetClassNameW(window, name, 64));
-}
+bool UnderWineWithoutDisplay() { return UnderWine() && GetEnvironmentVariableW(L"DISPLAY", nullptr, 0) == 0; }
 
 // The button's rectangle in its form's client area, as Windows has it.
 ws::Bounds BoundsOf(HWND button) {
