@@ -23,6 +23,4 @@ export DISPLAY=$display
 ctest --preset linux
 bash tests/package.sh
 bash scripts/hardening-tests.sh
-if [ -f scripts/windows-tests.sh ]; then
-  bash scripts/windows-tests.sh
-fi
+bash scripts/windows-tests.sh
