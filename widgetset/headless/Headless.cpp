@@ -52,7 +52,6 @@ public:
   }
   void ShowError(const std::string&, const std::string& text) override { Errors.push_back(text); }
 
-  ws::Handle* HandleOf(const TControl& control) const { return control.Handle(); }
 
   ws::Handle* NextDue(std::int64_t until) {
     ws::Handle* next = nullptr;
