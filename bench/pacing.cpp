@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "Unit1.h"
+#include "Startup.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -43,9 +43,7 @@ int main(int argc, char** argv) {
   std::vector<long long> ticks;
   ticks.reserve(wanted);
   try {
-    RequireDerivedFormResource = true;
-    Application->Initialize();
-    Application->CreateForm(Form1);
+    StartProgram();
     Form1->Show();
     Form1->Timer1->OnTimer = [&](TObject* sender) {
       ticks.push_back(std::chrono::steady_clock::now().time_since_epoch().count());

@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-#include "Classes.h"
-#include "Controls.h"
+#include "Control.h"
+#include "Errors.h"
+#include "Registry.h"
 
 namespace formstream {
 namespace {
@@ -19,10 +20,10 @@ public:
     if (Take(Signature.size()) != Signature) Fail("not a form description (bad signature)");
     const TClassInfo* rootClass = ClassOf(FRoot);
     std::string_view className = Name();
-    FRoot.Name = std::string(Name());
-    FContext = FRoot.GetName();
     if (!rootClass || className != rootClass->Name)
       Fail("the description is of class " + std::string(className) + ", not " + FContext);
+    FRoot.Name = std::string(Name());
+    FContext = FRoot.GetName();
     ReadBody(FRoot, *rootClass);
     if (!FRest.empty()) Fail("data after the end of the form");
   }

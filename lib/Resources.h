@@ -1,4 +1,5 @@
-// Data carried inside the program: the form descriptions and the icon.
+// Data embedded in the program as generated code, where the platform keeps
+// no resources of its own: the form descriptions and the icon.
 #pragma once
 
 #include <optional>
@@ -6,11 +7,10 @@
 
 namespace resources {
 
-// The raw-data resource `name`, or nothing when the program has none.
-std::optional<std::string_view> Find(std::string_view name);
+// The embedded resource `name`, or nothing when the program has none.
+std::optional<std::string_view> FindEmbedded(std::string_view name);
 
-// Where the platform has no resources of its own, generated code registers
-// each embedded file at start-up.
+// Generated code registers each embedded file at start-up with one of these.
 struct Embedded {
   Embedded(std::string_view name, std::string_view data);
 };

@@ -1,5 +1,7 @@
 #include "Unit1.h"
 
+#include "Registry.h"
+
 TForm1* Form1 = nullptr;
 std::int32_t O = 0;
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "StdCtrls.h"
+#include "Application.h"
+#include "Button.h"
+#include "Timer.h"
 
 class TForm1 : public TForm {
 public:

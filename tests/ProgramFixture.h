@@ -6,33 +6,23 @@
 
 #include <ostream>
 
+#include "Errors.h"
 #include "Headless.h"
-#include "Unit1.h"
+#include "Registry.h"
+#include "Startup.h"
 
-namespace ws {
+namespace widgetset {
 inline std::ostream& operator<<(std::ostream& out, const Bounds& b) {
   return out << "(" << b.Left << ", " << b.Top << ", " << b.Width << " x " << b.Height << ")";
 }
-}  // namespace ws
+}  // namespace widgetset
 
-inline constexpr ws::Bounds Home{5, 5, 50, 50};
-
-// Frees the application with everything it owns and starts a new one, as if
-// the program had been started again.
-inline void RestartApplication() {
-  delete Application;
-  Application = new TApplication;
-  Form1 = nullptr;
-  O = 0;
-}
+inline constexpr widgetset::Bounds Home{5, 5, 50, 50};
 
 class ProgramTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    RestartApplication();
-    RequireDerivedFormResource = true;
-    Application->Initialize();
-    Application->CreateForm(Form1);
+    StartProgram();
     Form1->Show();
   }
   void TearDown() override { RestartApplication(); }
@@ -42,23 +32,23 @@ protected:
 
   // The button's bounds as the program reads them, checked against what the
   // window system was told.
-  static ws::Bounds Button() {
-    ws::Bounds read{Form1->Button1->Left, Form1->Button1->Top, Form1->Button1->Width, Form1->Button1->Height};
+  static widgetset::Bounds Button() {
+    widgetset::Bounds read{Form1->Button1->Left, Form1->Button1->Top, Form1->Button1->Width, Form1->Button1->Height};
     EXPECT_EQ(read, headless::ScreenBounds(*Form1->Button1));
     return read;
   }
-  static ws::Bounds Client() { return {0, 0, Form1->ClientWidth, Form1->ClientHeight}; }
+  static widgetset::Bounds Client() { return {0, 0, Form1->ClientWidth, Form1->ClientHeight}; }
 };
 
 // Where the button stands after `ticks` ticks since a start, worked out from
 // the cycle's table of phases rather than by running the handler.
-inline ws::Bounds ExpectedAfter(int ticks) {
+inline widgetset::Bounds ExpectedAfter(int ticks) {
   struct Phase {
     int size, left, top;
   };
   static constexpr Phase phases[] = {{+5, 0, 0},   {-5, +5, 0},  {+5, -5, 0}, {-5, +5, +5},
                                      {+5, -5, -5}, {-5, 0, +5}, {+5, 0, -5}, {-5, 0, 0}};
-  ws::Bounds b = Home;
+  widgetset::Bounds b = Home;
   for (int done = 0, tick = ticks % 385; done < tick && done < 384; ++done) {
     const Phase& p = phases[done / 48];
     b = {b.Left + p.left, b.Top + p.top, b.Width + p.size, b.Height + p.size};

@@ -14,7 +14,7 @@ trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true' EXIT
 
 source "$(dirname "$0")/window.sh"
 
-found_window() { wid=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n 1) && [ -n "$wid" ]; }
+found_window() { wid=$(own_window "$pid" "$title") && [ -n "$wid" ]; }
 # The bounding box of what differs from the window's background: the button.
 button() { button_box "$wid" 3%; }
 button_is() { [ "$(button)" = "$1" ]; }

@@ -15,7 +15,7 @@ TEST_F(ClickTest, StopsAndResetsAtAnyMoment) {
     EXPECT_FALSE(Form1->Timer1->Enabled);
     EXPECT_EQ(headless::RunningTimers(), 0);
     EXPECT_EQ(Button(), Home);
-    EXPECT_EQ(Client(), (ws::Bounds{0, 0, 300, 300}));
+    EXPECT_EQ(Client(), (widgetset::Bounds{0, 0, 300, 300}));
     EXPECT_EQ(O, 0);
     Ticks(1000);
     EXPECT_EQ(Button(), Home) << "a tick arrived after the stop";
@@ -30,14 +30,14 @@ TEST_F(ClickTest, StopThenStartBeginsTheCycleAgain) {
   Click();
   EXPECT_TRUE(Form1->Timer1->Enabled);
   Ticks(1);
-  EXPECT_EQ(Button(), (ws::Bounds{5, 5, 55, 55}));
+  EXPECT_EQ(Button(), (widgetset::Bounds{5, 5, 55, 55}));
   EXPECT_EQ(O, 1);
 }
 
 TEST_F(ClickTest, AnywhereOnTheGrownButtonStopsIt) {
   Click();
   Ticks(48);
-  ASSERT_EQ(Button(), (ws::Bounds{5, 5, 290, 290}));
+  ASSERT_EQ(Button(), (widgetset::Bounds{5, 5, 290, 290}));
   EXPECT_TRUE(headless::ClickAt(*Form1, 294, 294));
   EXPECT_FALSE(Form1->Timer1->Enabled);
   EXPECT_EQ(Button(), Home);
@@ -59,9 +59,9 @@ TEST_F(ClickTest, SpaceOnTheFocusedButtonClicksIt) {
 
 TEST_F(ClickTest, RestoresTheWindowSizeAfterTheUserResizedIt) {
   headless::Resize(*Form1, 640, 480);
-  EXPECT_EQ(Client(), (ws::Bounds{0, 0, 640, 480}));
+  EXPECT_EQ(Client(), (widgetset::Bounds{0, 0, 640, 480}));
   Click();
-  EXPECT_EQ(Client(), (ws::Bounds{0, 0, 300, 300}));
+  EXPECT_EQ(Client(), (widgetset::Bounds{0, 0, 300, 300}));
   EXPECT_EQ(headless::ScreenBounds(*Form1).Width, 300);
   EXPECT_EQ(headless::ScreenBounds(*Form1).Height, 300);
 }

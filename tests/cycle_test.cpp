@@ -5,7 +5,7 @@ namespace {
 
 struct AfterTicks {
   int ticks;  // ticks since the click that started the timer
-  ws::Bounds bounds;
+  widgetset::Bounds bounds;
   int counter;
 };
 
@@ -23,8 +23,8 @@ class CycleTest : public ProgramTest {};
 
 TEST_F(CycleTest, StartsAtHomeWithTheDesignedWindow) {
   EXPECT_EQ(Button(), Home);
-  EXPECT_EQ(Client(), (ws::Bounds{0, 0, 300, 300}));
-  EXPECT_EQ(headless::ScreenBounds(*Form1), (ws::Bounds{300, 129, 300, 300}));
+  EXPECT_EQ(Client(), (widgetset::Bounds{0, 0, 300, 300}));
+  EXPECT_EQ(headless::ScreenBounds(*Form1), (widgetset::Bounds{300, 129, 300, 300}));
   EXPECT_FALSE(Form1->Timer1->Enabled);
   Ticks(100);
   EXPECT_EQ(Button(), Home);
@@ -48,15 +48,15 @@ TEST_F(CycleTest, FirstTickComesOneIntervalAfterTheClick) {
   headless::Advance(49);
   EXPECT_EQ(Button(), Home);
   headless::Advance(1);
-  EXPECT_EQ(Button(), (ws::Bounds{5, 5, 55, 55}));
+  EXPECT_EQ(Button(), (widgetset::Bounds{5, 5, 55, 55}));
 }
 
 TEST_F(CycleTest, RunsOnWhateverTheWindowSize) {
   Click();
   headless::Resize(*Form1, 120, 80);
   Ticks(96);
-  EXPECT_EQ(Button(), (ws::Bounds{245, 5, 50, 50}));
-  EXPECT_EQ(Client(), (ws::Bounds{0, 0, 120, 80}));
+  EXPECT_EQ(Button(), (widgetset::Bounds{245, 5, 50, 50}));
+  EXPECT_EQ(Client(), (widgetset::Bounds{0, 0, 120, 80}));
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ TEST_F(ErrorsTest, NoTimerLeavesTheClickUndone) {
   headless::SetTimersAvailable(true);
   Click();
   Ticks(1);
-  EXPECT_EQ(Button(), (ws::Bounds{5, 5, 55, 55}));
+  EXPECT_EQ(Button(), (widgetset::Bounds{5, 5, 55, 55}));
 }
 
 TEST_F(ErrorsTest, AnErrorInEitherHandlerIsReportedAndTheProgramGoesOn) {
@@ -54,8 +54,38 @@ TEST(EntryTest, RunsTheProgramUntilTheWindowIsClosed) {
   });
   EXPECT_EQ(ZhmiMain(), 0);
   EXPECT_TRUE(looped);
+  EXPECT_FALSE(headless::RunGaveUp()) << "the loop went on after the window was closed";
+  EXPECT_EQ(O, 200) << "ticks were dispatched after the close";
   EXPECT_EQ(headless::WindowsShown(), 1);
   EXPECT_TRUE(headless::Errors().empty());
+  RestartApplication();
+}
+
+TEST(EntryTest, TheLoopGoesOnWhileTheWindowIsOpen) {
+  RestartApplication();
+  headless::OnRun([] { headless::Click(*Form1->Button1); });
+  EXPECT_EQ(ZhmiMain(), 0);
+  EXPECT_TRUE(headless::RunGaveUp());
+  EXPECT_EQ(headless::Now(), 60 * 60 * 1000);
+  EXPECT_EQ(O, 60 * 60 * 1000 / 50 % 385) << "the loop stopped dispatching ticks";
+  RestartApplication();
+}
+
+TEST(EntryTest, AWindowSystemThatCannotBeReachedIsReportedAndEndsTheProgram) {
+  RestartApplication();
+  headless::FailNextConnect("There is no display");
+  bool looped = false;
+  headless::OnRun([&] { looped = true; });
+  testing::internal::CaptureStderr();
+
+  EXPECT_EQ(ZhmiMain(), 1);
+
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "program: There is no display\n");
+  EXPECT_EQ(headless::Errors(), std::vector<std::string>{"There is no display"});
+  EXPECT_EQ(Form1, nullptr);
+  EXPECT_FALSE(looped);
+  EXPECT_EQ(headless::WindowsShown(), 0);
+  headless::OnRun({});
   RestartApplication();
 }
 

@@ -83,13 +83,13 @@ TEST_F(FormStreamTest, TextToStreamToComponents) {
 }
 
 TEST_F(FormStreamTest, TheProgramCarriesTheDesignedForm) {
-  std::optional<std::string_view> stream = resources::Find("TFORM1");
+  std::optional<std::string_view> stream = Application->Resource("TFORM1");
   ASSERT_TRUE(stream);
   auto& form = NewForm<TForm1>();
   formstream::Read(form, *stream);
 
   EXPECT_EQ(form.GetName(), "Form1");
-  EXPECT_EQ(form.BoundsRect(), (ws::Bounds{300, 129, 300, 300}));
+  EXPECT_EQ(form.BoundsRect(), (widgetset::Bounds{300, 129, 300, 300}));
   EXPECT_EQ(std::string(form.Caption).rfind("Задание с сайта https://", 0), 0u);
   EXPECT_EQ(form.LibraryVersion, "1.6.0.4");
   ASSERT_NE(form.Button1, nullptr);
@@ -139,7 +139,7 @@ TEST_F(FormStreamTest, MalformedStreamsAreRefusedByName) {
   const Malformed cases[] = {
       {"bad signature", "TPF1" + Form("").substr(4), "Error reading TForm1: not a form description (bad signature)"},
       {"another form's description", formtext::Compile("object Form2: TForm2\nend\n"),
-       "Error reading Form2: the description is of class TForm2, not Form2"},
+       "Error reading TForm1: the description is of class TForm2, not TForm1"},
       {"unknown class", Form("object Button1: TBogus\nend\n"), "Error reading Button1: class TBogus not found"},
       {"unknown property", Form(button + "Colour = 5\nend\n"), "Error reading Button1.Colour: property not found"},
       {"unknown form property", Form("Colour = 5\n"), "Error reading Form1.Colour: property not found"},

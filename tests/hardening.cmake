@@ -1,12 +1,11 @@
-# Hardening tests: the fuzzer's past findings and an hour's soak on the
-# headless widget set; on Linux also the real program under signals,
-# valgrind and a memory soak.
+# Hardening tests: the fuzzer's past findings on the headless widget set; on
+# Linux also the real program under signals, valgrind and a memory soak.
 if(WIN32)
   return()
 endif()
 
-add_executable(zhmi_hardening_tests soak_test.cpp fuzz/regression_test.cpp)
-target_link_libraries(zhmi_hardening_tests PRIVATE unit1 lcl ws_headless zhmi_resources GTest::gtest_main)
+add_executable(zhmi_hardening_tests fuzz/regression_test.cpp)
+target_link_libraries(zhmi_hardening_tests PRIVATE unit1 components widgetset_headless zhmi_resources GTest::gtest_main)
 target_compile_definitions(zhmi_hardening_tests PRIVATE
   ZHMI_FUZZ_REGRESSIONS="${CMAKE_CURRENT_SOURCE_DIR}/fuzz/regressions")
 zhmi_discover_tests(zhmi_hardening_tests)

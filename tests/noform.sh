@@ -12,12 +12,11 @@ trap 'rm -f "$err"' EXIT
 "$program" 2>"$err" &
 pid=$!
 box=
-for _ in $(seq 200); do
-  box=$(xdotool search --onlyvisible --name '^zhmi$' 2>/dev/null | head -n 1) && [ -n "$box" ] && break
-  sleep 0.05
-done
-[ -n "$box" ] || { kill $pid; echo "FAIL: no message box"; exit 1; }
-if xdotool search --onlyvisible --name 'Задание' >/dev/null 2>&1; then
+source "$(dirname "$0")/window.sh"
+name=$(basename "$program")
+found_box() { box=$(own_window "$pid" "^$name\$") && [ -n "$box" ]; }
+wait_for 10 found_box || { kill $pid; echo "FAIL: no message box titled $name"; exit 1; }
+if own_window "$pid" 'Задание' >/dev/null; then
   kill $pid
   echo "FAIL: the main window was shown"
   exit 1

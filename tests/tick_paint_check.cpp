@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "Unit1.h"
+#include "Startup.h"
 
 namespace {
 
@@ -24,9 +24,7 @@ protected:
 
 TEST(TickPaintCheck, EachTickPaintsTheButtonOnce) {
   if (!qEnvironmentVariableIsSet("DISPLAY")) GTEST_SKIP() << "no X display";
-  RequireDerivedFormResource = true;
-  Application->Initialize();
-  Application->CreateForm(Form1);
+  StartProgram();
   Form1->Show();
   QPushButton* button = nullptr;
   for (QWidget* widget : QApplication::topLevelWidgets())

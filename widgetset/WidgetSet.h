@@ -1,17 +1,20 @@
 // The boundary between the component library and a widget set. Exactly one
-// widget set is linked into a program; it implements WidgetSet and
-// CreateWidgetSet, and calls back into the library through the functions at
-// the end of this header.
+// widget set is linked into a program: it implements Driver and CreateDriver,
+// includes this header and its platform's, and reaches the library only
+// through the calls at the end of this header. A driver reports failure by
+// its return value; raising errors is the library's part.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 class TButton;
 class TForm;
 class TTimer;
 
-namespace ws {
+namespace widgetset {
 
 // A widget set's own state for one window, button or timer.
 struct Handle;
@@ -23,18 +26,20 @@ struct Bounds {
   bool operator==(const Bounds&) const = default;
 };
 
-class WidgetSet {
+class Driver {
 public:
-  virtual ~WidgetSet() = default;
-  // Connects to the window system and loads the application icon MAINICON.
-  virtual void Initialize() = 0;
-  // Makes the hidden top-level window of a form.
+  virtual ~Driver() = default;
+  // The program's name as the system started it, for titles and error reports.
+  virtual std::string ProgramName() = 0;
+  // Connects to the window system and loads the icon MAINICON; says why it could not, or nothing.
+  virtual std::string Connect() = 0;
+  // Makes the hidden top-level window of a form; null when the system has none to give.
   virtual Handle* CreateForm(TForm& form) = 0;
-  // Makes a push button in the client area of the window `parent`.
+  // Makes a push button in the client area of the window `parent`; null on failure.
   virtual Handle* CreateButton(TButton& button, Handle* parent) = 0;
-  // Destroys a window or button made by this widget set.
+  // Destroys a window or button made by this driver.
   virtual void DestroyHandle(Handle* handle) = 0;
-  // Moves and sizes a window (its client area) or button to `bounds`.
+  // Moves and sizes a window (its client area, in the normal state) or a button to `bounds`.
   virtual void SetBounds(Handle* handle, const Bounds& bounds) = 0;
   // Sets a window's title or a button's caption, given in UTF-8.
   virtual void SetCaption(Handle* handle, const std::string& text) = 0;
@@ -46,15 +51,17 @@ public:
   virtual void StopTimer(Handle* timer) = 0;
   // Dispatches events until the window `mainForm` is closed.
   virtual void Run(Handle* mainForm) = 0;
-  // Shows an error in a message box and waits until the user dismisses it.
+  // Shows an error in a message box, if one can be shown, until the user dismisses it.
   virtual void ShowError(const std::string& title, const std::string& text) = 0;
+  // A raw-data resource that the system keeps in the program file, or nothing.
+  virtual std::optional<std::string_view> SystemResource(std::string_view name) = 0;
 };
 
-// Makes the widget set this program was built with.
-std::unique_ptr<WidgetSet> CreateWidgetSet();
+// Makes the driver of the widget set this program was built with; it connects later.
+std::unique_ptr<Driver> CreateDriver();
 
-// Calls from a widget set into the library. Each catches whatever the
-// program raises and reports it, so nothing crosses back into the system.
+// Calls from a widget set into the library. The first three report whatever
+// the program raises, so nothing unwinds back into the window system.
 
 // The user clicked the button.
 void Clicked(TButton& button);
@@ -62,5 +69,9 @@ void Clicked(TButton& button);
 void TimerExpired(TTimer& timer);
 // The user or the system resized or moved the form's window.
 void FormBoundsChanged(TForm& form, const Bounds& bounds);
+// Reports the exception being handled, one that escaped a dispatch; call it from a catch block.
+void ReportEscapedException() noexcept;
+// The raw-data resource `name` that the program carries, such as MAINICON, or nothing.
+std::optional<std::string_view> ProgramResource(std::string_view name);
 
-}  // namespace ws
+}  // namespace widgetset

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "Errors.h"
 #include "FormStream.h"
 #include "Unit1.h"
 

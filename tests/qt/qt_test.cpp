@@ -12,15 +12,13 @@
 
 namespace {
 
-QRect Rect(const ws::Bounds& b) { return {b.Left, b.Top, b.Width, b.Height}; }
+QRect Rect(const widgetset::Bounds& b) { return {b.Left, b.Top, b.Width, b.Height}; }
 
 class QtTest : public ::testing::Test {
 protected:
   void SetUp() override {
     if (!qEnvironmentVariableIsSet("DISPLAY")) GTEST_SKIP() << "no X display";
-    RequireDerivedFormResource = true;
-    Application->Initialize();
-    Application->CreateForm(Form1);
+    StartProgram();
     Form1->Show();
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (widget->isVisible()) Window = widget;
@@ -29,6 +27,7 @@ protected:
     Button = Window->findChild<QPushButton*>();
     ASSERT_NE(Button, nullptr);
   }
+  void TearDown() override { RestartApplication(); }
 
   void Press() const { QTest::mouseClick(Button, Qt::LeftButton, {}, Button->rect().center()); }
 

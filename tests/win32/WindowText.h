@@ -17,3 +17,22 @@ inline std::wstring ClassName(HWND window) {
   wchar_t name[64];
   return std::wstring(name, GetClassNameW(window, name, 64));
 }
+
+// The top-level window of this thread whose class is `className`: the test's
+// own, never another test's that runs beside it.
+inline HWND ThreadWindow(const wchar_t* className) {
+  struct Search {
+    const wchar_t* Class;
+    HWND Found;
+  } search{className, nullptr};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM param) {
+        auto* s = reinterpret_cast<Search*>(param);
+        if (ClassName(window) != s->Class) return TRUE;
+        s->Found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.Found;
+}

@@ -29,12 +29,9 @@ protected:
   void SetUp() override {
     if (UnderWine() && GetEnvironmentVariableW(L"DISPLAY", nullptr, 0) == 0)
       GTEST_SKIP() << "Wine has no X display: DISPLAY is not set";
-    RestartApplication();
-    RequireDerivedFormResource = true;
-    Application->Initialize();
-    Application->CreateForm(Form1);
+    StartProgram();
     Form1->Show();
-    Button = FindWindowExW(FindWindowExW(nullptr, nullptr, L"ZhmiForm", nullptr), nullptr, L"Button", nullptr);
+    Button = FindWindowExW(ThreadWindow(L"ComponentForm"), nullptr, L"Button", nullptr);
     ASSERT_NE(Button, nullptr);
   }
   void TearDown() override { RestartApplication(); }

@@ -11,11 +11,11 @@ title="Задание с сайта"
 
 "$wine_run" "$exe" >/dev/null 2>&1 &
 pid=$!
-trap 'kill -0 $pid 2>/dev/null && "$wine_run" --stop "$(dirname "$exe")"; wait $pid 2>/dev/null' EXIT
+trap 'end_family $pid' EXIT
 
 source "$(dirname "$0")/../window.sh"
 
-found_window() { wid=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n 1) && [ -n "$wid" ]; }
+found_window() { wid=$(own_window "$pid" "$title") && [ -n "$wid" ]; }
 # The bounding box, WxH+X+Y, of what differs from the window's corner colour.
 button() { button_box "$wid" 10%; }
 # button_near W X Y: a square of side W (one pixel either way, for the border) at X,Y.

@@ -20,10 +20,10 @@ echo "seed $seed (SOAK_SEED=$seed repeats the clicks)"
 "$wine_run" "$exe" >/dev/null 2>&1 &
 launcher=$!
 samples=$(mktemp)
-trap 'rm -f "$samples"; kill -0 $launcher 2>/dev/null && "$wine_run" --stop "$(dirname "$exe")"; wait $launcher 2>/dev/null' EXIT
+trap 'rm -f "$samples"; end_family $launcher' EXIT
 
 source "$(dirname "$0")/../window.sh"
-found_window() { wid=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n 1) && [ -n "$wid" ]; }
+found_window() { wid=$(own_window "$launcher" "$title") && [ -n "$wid" ]; }
 # The Wine process is the one the launcher's wine became, named after the exe.
 found_process() { pid=$(pgrep -P "$launcher" -x "$(basename "$exe")") && [ -n "$pid" ]; }
 ended() { ! kill -0 "$pid" 2>/dev/null; }

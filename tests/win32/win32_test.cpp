@@ -10,14 +10,13 @@
 
 #include "ProgramFixture.h"
 #include "WindowText.h"
-#include "Resources.h"
 
 namespace {
 
 bool UnderWineWithoutDisplay() { return UnderWine() && GetEnvironmentVariableW(L"DISPLAY", nullptr, 0) == 0; }
 
 // The button's rectangle in its form's client area, as Windows has it.
-ws::Bounds BoundsOf(HWND button) {
+widgetset::Bounds BoundsOf(HWND button) {
   RECT r;
   GetWindowRect(button, &r);
   MapWindowPoints(HWND_DESKTOP, GetParent(button), reinterpret_cast<POINT*>(&r), 2);
@@ -61,11 +60,8 @@ class Win32Test : public ::testing::Test {
 protected:
   void SetUp() override {
     if (UnderWineWithoutDisplay()) GTEST_SKIP() << "Wine has no X display: DISPLAY is not set";
-    RestartApplication();
-    RequireDerivedFormResource = true;
-    Application->Initialize();
-    Application->CreateForm(Form1);
-    Window = FindWindowExW(nullptr, nullptr, L"ZhmiForm", nullptr);
+    StartProgram();
+    Window = ThreadWindow(L"ComponentForm");
     ASSERT_NE(Window, nullptr);
     Button = FindWindowExW(Window, nullptr, L"Button", nullptr);
     ASSERT_NE(Button, nullptr);
@@ -86,7 +82,7 @@ protected:
     EXPECT_EQ(Form1->Button1->BoundsRect(), BoundsOf(Button));
   }
 
-  ws::Bounds Client() const {
+  widgetset::Bounds Client() const {
     RECT r;
     GetClientRect(Window, &r);
     return {0, 0, r.right, r.bottom};
@@ -101,7 +97,7 @@ TEST_F(Win32Test, TheFormAndItsButtonAreWhereTheDescriptionPutsThem) {
   GetWindowRect(Window, &frame);
   EXPECT_EQ(frame.left, 300);
   EXPECT_EQ(frame.top, 129);
-  EXPECT_EQ(Client(), (ws::Bounds{0, 0, 300, 300}));
+  EXPECT_EQ(Client(), (widgetset::Bounds{0, 0, 300, 300}));
   EXPECT_EQ(GetWindowLongW(Window, GWL_STYLE) & (WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN),
             WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN);
   EXPECT_EQ(Text(Window).rfind(L"Задание с сайта https://", 0), 0u) << Text(Window).size();
@@ -124,14 +120,14 @@ TEST_F(Win32Test, AClickAnimatesWithRealTimerMessagesAndAnotherStopsAndResets) {
   Click();
   EXPECT_TRUE(Form1->Timer1->Enabled);
   ExpectTicks(5);
-  EXPECT_EQ(BoundsOf(Button), (ws::Bounds{5, 5, 75, 75}));
+  EXPECT_EQ(BoundsOf(Button), (widgetset::Bounds{5, 5, 75, 75}));
   ExpectTicks(60);
 
   Click();
   EXPECT_FALSE(Form1->Timer1->Enabled);
   EXPECT_EQ(O, 0);
   EXPECT_EQ(BoundsOf(Button), Home);
-  EXPECT_EQ(Client(), (ws::Bounds{0, 0, 300, 300}));
+  EXPECT_EQ(Client(), (widgetset::Bounds{0, 0, 300, 300}));
 }
 
 // Ticks already queued when the timer stops must not reach the program.
@@ -140,7 +136,9 @@ TEST_F(Win32Test, NoTickArrivesAfterTheStop) {
   Click();
   ExpectTicks(2);
   Click();
-  HWND timers = FindWindowExW(HWND_MESSAGE, nullptr, L"ZhmiForm", nullptr);
+  HWND timers = nullptr;
+  do timers = FindWindowExW(HWND_MESSAGE, timers, L"ComponentForm", nullptr);
+  while (timers && GetWindowThreadProcessId(timers, nullptr) != GetCurrentThreadId());
   ASSERT_NE(timers, nullptr);
   for (UINT_PTR id = 1; id <= 16; ++id) PostMessageW(timers, WM_TIMER, id, 0);
   PumpQueued();
@@ -189,12 +187,12 @@ TEST_F(Win32Test, TheClientSizeReadsBackWhoeverSetsIt) {
       AdjustWindowRectEx(&frame, GetWindowLongW(Window, GWL_STYLE), FALSE, GetWindowLongW(Window, GWL_EXSTYLE));
       SetWindowPos(Window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
     }
-    EXPECT_EQ(Client(), (ws::Bounds{0, 0, c.width, c.height})) << c.who;
+    EXPECT_EQ(Client(), (widgetset::Bounds{0, 0, c.width, c.height})) << c.who;
     EXPECT_EQ(int(Form1->ClientWidth), c.width) << c.who;
     EXPECT_EQ(int(Form1->Height), c.height) << c.who;
   }
   Click();
-  EXPECT_EQ(Client(), (ws::Bounds{0, 0, 300, 300}));
+  EXPECT_EQ(Client(), (widgetset::Bounds{0, 0, 300, 300}));
 }
 
 TEST_F(Win32Test, ClosingTheWindowEndsTheLoopAlsoMidAnimation) {
@@ -212,11 +210,11 @@ TEST_F(Win32Test, ClosingTheWindowEndsTheLoopAlsoMidAnimation) {
 TEST(Win32ResourcesTest, TheExeCarriesTheFormTheIconAndOneManifest) {
   HRSRC form = FindResourceW(nullptr, L"TFORM1", MAKEINTRESOURCEW(10));  // RT_RCDATA
   ASSERT_NE(form, nullptr);
-  const std::optional<std::string_view> stream = resources::Find("TFORM1");
+  const std::optional<std::string_view> stream = Application->Resource("TFORM1");
   ASSERT_TRUE(stream);
   EXPECT_EQ(stream->size(), SizeofResource(nullptr, form));
   EXPECT_EQ(stream->substr(0, 4), "TPF0");
-  EXPECT_FALSE(resources::Find("TFORM2"));
+  EXPECT_FALSE(Application->Resource("TFORM2"));
 
   EXPECT_NE(FindResourceW(nullptr, L"MAINICON", MAKEINTRESOURCEW(14)), nullptr);  // RT_GROUP_ICON
   HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON, 32, 32, 0));

@@ -1,7 +1,10 @@
 // What tests do to the headless widget set: drive its virtual clock, act as
-// the user, and read back what a screen would show.
+// the user, inject faults, and read back what a screen would show. Controls
+// are passed as anything with a Handle(), so that this header needs none of
+// the library's.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -9,43 +12,72 @@
 
 #include "WidgetSet.h"
 
-class TButton;
-class TControl;
-class TForm;
-
 namespace headless {
+
+using widgetset::Bounds;
+using widgetset::Handle;
+
+// A control of the library: anything that has a handle of this widget set.
+template <class C>
+concept Control = requires(const C& control) {
+  { control.Handle() } -> std::convertible_to<Handle*>;
+};
 
 // Virtual milliseconds since the widget set was made.
 std::int64_t Now();
 // Moves the clock on by `ms`, raising every timer expiry due on the way in time order.
 void Advance(std::int64_t ms);
-// Clicks the mouse at (x, y) in the form's client area; true if it hit a button.
-bool ClickAt(TForm& form, int x, int y);
-// Clicks the middle of the button, as the user would.
-bool Click(TButton& button);
-// Presses Space on the form's focused button; true if one had the focus.
-bool PressSpace(TForm& form);
+// Clicks the mouse at (x, y) in the window's client area; true if it hit a button.
+bool ClickAt(Handle* window, int x, int y);
+// Clicks the middle of the button, as the user would; true if it was there to click.
+bool Click(Handle* button);
+// Presses Space on the window's focused button; true if one had the focus.
+bool PressSpace(Handle* window);
 // Resizes the window's client area as the user would by dragging its frame.
-void Resize(TForm& form, int width, int height);
+void Resize(Handle* window, int width, int height);
 // Closes the window as the user would.
-void Close(TForm& form);
+void Close(Handle* window);
 // Makes every later request for a timer fail, or succeed again.
 void SetTimersAvailable(bool available);
+// Makes the next connection to the window system fail for `reason`.
+void FailNextConnect(const std::string& reason);
+// Makes Run call `user` for what the user does once the loop runs.
+void OnRun(std::function<void()> user);
+// True when the last Run ended with its window still open, after a virtual
+// hour in which nothing closed it.
+bool RunGaveUp();
 
-// The bounds the window system holds for a control.
-ws::Bounds ScreenBounds(const TControl& control);
-// The caption the window system holds for a control.
-std::string ScreenCaption(const TControl& control);
-// How many times the window system was asked to move or size a control.
-int BoundsUpdates(const TControl& control);
-bool IsShown(const TForm& form);
+// The bounds the window system holds for a window or button.
+Bounds ScreenBounds(const Handle* handle);
+// The caption the window system holds for a window or button.
+std::string ScreenCaption(const Handle* handle);
+// How many times the window system was asked to move or size a window or button.
+int BoundsUpdates(const Handle* handle);
+bool IsShown(const Handle* window);
 // How many windows have been shown since the widget set was made.
 int WindowsShown();
 // Timers currently running.
 int RunningTimers();
 // The messages of the error boxes shown so far.
 const std::vector<std::string>& Errors();
-// Makes Run call `user` for what happens while the loop runs.
-void OnRun(std::function<void()> user);
+
+template <Control C>
+bool ClickAt(const C& window, int x, int y) { return ClickAt(window.Handle(), x, y); }
+template <Control C>
+bool Click(const C& button) { return Click(button.Handle()); }
+template <Control C>
+bool PressSpace(const C& window) { return PressSpace(window.Handle()); }
+template <Control C>
+void Resize(const C& window, int width, int height) { Resize(window.Handle(), width, height); }
+template <Control C>
+void Close(const C& window) { Close(window.Handle()); }
+template <Control C>
+Bounds ScreenBounds(const C& control) { return ScreenBounds(control.Handle()); }
+template <Control C>
+std::string ScreenCaption(const C& control) { return ScreenCaption(control.Handle()); }
+template <Control C>
+int BoundsUpdates(const C& control) { return BoundsUpdates(control.Handle()); }
+template <Control C>
+bool IsShown(const C& window) { return IsShown(window.Handle()); }
 
 }  // namespace headless

@@ -17,12 +17,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "Resources.h"
-#include "StdCtrls.h"
+#include "WidgetSet.h"
 
-struct ws::Handle {
+struct widgetset::Handle {
   QWidget* Widget = nullptr;
   QTimer* Timer = nullptr;
 };
@@ -49,13 +46,13 @@ protected:
   }
 
 private:
-  void Report() { ws::FormBoundsChanged(FForm, {x(), y(), width(), height()}); }
+  void Report() { widgetset::FormBoundsChanged(FForm, {x(), y(), width(), height()}); }
   TForm& FForm;
 };
 
 QIcon LoadIcon() {
   QIcon icon;
-  std::optional<std::string_view> data = resources::Find("MAINICON");
+  std::optional<std::string_view> data = widgetset::ProgramResource("MAINICON");
   if (!data) return icon;
   QByteArray bytes = QByteArray::fromRawData(data->data(), static_cast<qsizetype>(data->size()));
   QBuffer buffer(&bytes);
@@ -89,34 +86,36 @@ bool HaveDisplay() {
   return false;
 }
 
-class QtWidgetSet final : public ws::WidgetSet {
+class QtDriver final : public widgetset::Driver {
 public:
-  void Initialize() override {
+  std::string ProgramName() override { return program_invocation_short_name; }
+  std::string Connect() override {
     if (!HaveDisplay())
-      throw Exception("There is no display to open the window on: DISPLAY is not set. "
-                      "Start zhmi from a desktop session, or under xvfb-run.");
+      return "There is no display to open the window on: DISPLAY is not set. "
+             "Start the program from a desktop session, or under xvfb-run.";
     FApp = std::make_unique<QApplication>(FArgc, FArgv);
     QApplication::setWindowIcon(LoadIcon());
     EndOnTerminationSignals();
+    return {};
   }
-  ~QtWidgetSet() override {
+  ~QtDriver() override {
     if (!FSignals) return;
     SetTerminationHandler(SIG_DFL);
     FSignals.reset();
     for (int& fd : SignalPipe) close(std::exchange(fd, -1));
   }
-  ws::Handle* CreateForm(TForm& form) override { return new ws::Handle{new FormWindow(form)}; }
-  ws::Handle* CreateButton(TButton& button, ws::Handle* parent) override {
+  widgetset::Handle* CreateForm(TForm& form) override { return new widgetset::Handle{new FormWindow(form)}; }
+  widgetset::Handle* CreateButton(TButton& button, widgetset::Handle* parent) override {
     auto* widget = new QPushButton(parent->Widget);
-    QObject::connect(widget, &QPushButton::clicked, [&button] { ws::Clicked(button); });
+    QObject::connect(widget, &QPushButton::clicked, [&button] { widgetset::Clicked(button); });
     widget->show();
-    return new ws::Handle{widget};
+    return new widgetset::Handle{widget};
   }
-  void DestroyHandle(ws::Handle* handle) override {
+  void DestroyHandle(widgetset::Handle* handle) override {
     delete handle->Widget;
     delete handle;
   }
-  void SetBounds(ws::Handle* handle, const ws::Bounds& b) override {
+  void SetBounds(widgetset::Handle* handle, const widgetset::Bounds& b) override {
     if (handle->Widget->isWindow()) {
       handle->Widget->move(b.Left, b.Top);
       handle->Widget->resize(b.Width, b.Height);
@@ -124,37 +123,39 @@ public:
       handle->Widget->setGeometry(b.Left, b.Top, b.Width, b.Height);
     }
   }
-  void SetCaption(ws::Handle* handle, const std::string& text) override {
+  void SetCaption(widgetset::Handle* handle, const std::string& text) override {
     QString caption = QString::fromStdString(text);
     if (auto* button = qobject_cast<QPushButton*>(handle->Widget))
       button->setText(caption);
     else
       handle->Widget->setWindowTitle(caption);
   }
-  void Show(ws::Handle* handle) override { handle->Widget->show(); }
-  ws::Handle* StartTimer(TTimer& timer, int intervalMs) override {
+  void Show(widgetset::Handle* handle) override { handle->Widget->show(); }
+  widgetset::Handle* StartTimer(TTimer& timer, int intervalMs) override {
     auto* qtimer = new QTimer;
     qtimer->setTimerType(Qt::PreciseTimer);
     qtimer->setInterval(intervalMs);
-    QObject::connect(qtimer, &QTimer::timeout, [&timer] { ws::TimerExpired(timer); });
+    QObject::connect(qtimer, &QTimer::timeout, [&timer] { widgetset::TimerExpired(timer); });
     qtimer->start();
     if (!qtimer->isActive()) {
       delete qtimer;
       return nullptr;
     }
-    return new ws::Handle{nullptr, qtimer};
+    return new widgetset::Handle{nullptr, qtimer};
   }
-  void StopTimer(ws::Handle* timer) override {
+  void StopTimer(widgetset::Handle* timer) override {
     delete timer->Timer;
     delete timer;
   }
-  void Run(ws::Handle* mainForm) override {
+  void Run(widgetset::Handle* mainForm) override {
     static_cast<FormWindow*>(mainForm->Widget)->Main = true;
     QApplication::exec();
   }
   void ShowError(const std::string& title, const std::string& text) override {
+    if (!FApp) return;
     QMessageBox::critical(nullptr, QString::fromStdString(title), QString::fromStdString(text));
   }
+  std::optional<std::string_view> SystemResource(std::string_view) override { return std::nullopt; }
 
 private:
   // SIGTERM and SIGINT end the program as closing its windows does: an open
@@ -174,13 +175,13 @@ private:
     SetTerminationHandler(OnTerminationSignal);
   }
 
+  // Qt takes its application's name, and the window's class on X11, from argv[0].
   int FArgc = 1;
-  char FName[5] = "zhmi";
-  char* FArgv[2] = {FName, nullptr};
+  char* FArgv[2] = {program_invocation_name, nullptr};
   std::unique_ptr<QApplication> FApp;
   std::unique_ptr<QSocketNotifier> FSignals;
 };
 
 }  // namespace
 
-std::unique_ptr<ws::WidgetSet> ws::CreateWidgetSet() { return std::make_unique<QtWidgetSet>(); }
+std::unique_ptr<widgetset::Driver> widgetset::CreateDriver() { return std::make_unique<QtDriver>(); }

@@ -13,12 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "StdCtrls.h"
 #include "TickGrid.h"
+#include "WidgetSet.h"
 
-struct ws::Handle {
+struct widgetset::Handle {
   HWND Window = nullptr;
   TForm* Form = nullptr;
   TButton* Button = nullptr;
@@ -26,14 +24,14 @@ struct ws::Handle {
   UINT_PTR TimerId = 0;
   TickGrid Grid;
   // What the library holds, and what Windows was last given or reported.
-  ws::Bounds Pending;
-  ws::Bounds Applied;
+  widgetset::Bounds Pending;
+  widgetset::Bounds Applied;
   bool Queued = false;
 };
 
 namespace {
 
-constexpr wchar_t kWindowClass[] = L"ZhmiForm";
+constexpr wchar_t kWindowClass[] = L"ComponentForm";
 constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 constexpr UINT kPlacementFlags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS;
@@ -62,24 +60,28 @@ std::wstring Widen(const std::string& text) {
   return wide;
 }
 
-ws::Handle* HandleOf(HWND window) { return reinterpret_cast<ws::Handle*>(GetWindowLongPtrW(window, GWLP_USERDATA)); }
+widgetset::Handle* HandleOf(HWND window) { return reinterpret_cast<widgetset::Handle*>(GetWindowLongPtrW(window, GWLP_USERDATA)); }
 
-void Attach(HWND window, ws::Handle* handle) {
+void Attach(HWND window, widgetset::Handle* handle) {
   SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(handle));
   if (handle) handle->Window = window;
 }
 
-void RegisterWindowClass() {
-  static const ATOM atom = [] {
-    WNDCLASSEXW windowClass{.cbSize = sizeof(WNDCLASSEXW)};
-    windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = Instance();
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = kWindowClass;
-    return RegisterClassExW(&windowClass);
-  }();
-  if (!atom) throw EOutOfResources("The window class cannot be registered");
+bool RegisterWindowClass() {
+  WNDCLASSEXW windowClass{.cbSize = sizeof(WNDCLASSEXW)};
+  windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = Instance();
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = kWindowClass;
+  return RegisterClassExW(&windowClass) != 0;
+}
+
+std::string Narrow(const std::wstring& text) {
+  const int size = static_cast<int>(text.size());
+  std::string narrow(WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), size, narrow.data(), static_cast<int>(narrow.size()), nullptr, nullptr);
+  return narrow;
 }
 
 HFONT CreateMessageFont() {
@@ -95,8 +97,8 @@ HICON LoadMainIcon(int widthMetric, int heightMetric) {
 
 // The rectangle Windows places: a form's frame around its client size, a
 // button as it is.
-RECT WindowRect(const ws::Handle& handle) {
-  const ws::Bounds& b = handle.Pending;
+RECT WindowRect(const widgetset::Handle& handle) {
+  const widgetset::Bounds& b = handle.Pending;
   RECT rect{b.Left, b.Top, b.Left + std::max(b.Width, 0), b.Top + std::max(b.Height, 0)};
   if (!handle.Form) return rect;
   AdjustWindowRectEx(&rect, GetWindowLongW(handle.Window, GWL_STYLE), FALSE, GetWindowLongW(handle.Window, GWL_EXSTYLE));
@@ -109,27 +111,28 @@ void FocusFirstControl(HWND form) {
 }
 
 BOOL CALLBACK Forget(HWND window, LPARAM) {
-  if (ws::Handle* handle = HandleOf(window)) handle->Window = nullptr;
+  if (widgetset::Handle* handle = HandleOf(window)) handle->Window = nullptr;
   SetWindowLongPtrW(window, GWLP_USERDATA, 0);
   return TRUE;
 }
 
-class Win32WidgetSet final : public ws::WidgetSet {
+class Win32Driver final : public widgetset::Driver {
 public:
-  Win32WidgetSet();
-  ~Win32WidgetSet() override;
+  ~Win32Driver() override;
 
-  void Initialize() override;
-  ws::Handle* CreateForm(TForm& form) override;
-  ws::Handle* CreateButton(TButton& button, ws::Handle* parent) override;
-  void DestroyHandle(ws::Handle* handle) override;
-  void SetBounds(ws::Handle* handle, const ws::Bounds& bounds) override;
-  void SetCaption(ws::Handle* handle, const std::string& text) override;
-  void Show(ws::Handle* handle) override;
-  ws::Handle* StartTimer(TTimer& timer, int intervalMs) override;
-  void StopTimer(ws::Handle* timer) override;
-  void Run(ws::Handle* mainForm) override;
+  std::string ProgramName() override;
+  std::string Connect() override;
+  widgetset::Handle* CreateForm(TForm& form) override;
+  widgetset::Handle* CreateButton(TButton& button, widgetset::Handle* parent) override;
+  void DestroyHandle(widgetset::Handle* handle) override;
+  void SetBounds(widgetset::Handle* handle, const widgetset::Bounds& bounds) override;
+  void SetCaption(widgetset::Handle* handle, const std::string& text) override;
+  void Show(widgetset::Handle* handle) override;
+  widgetset::Handle* StartTimer(TTimer& timer, int intervalMs) override;
+  void StopTimer(widgetset::Handle* timer) override;
+  void Run(widgetset::Handle* mainForm) override;
   void ShowError(const std::string& title, const std::string& text) override;
+  std::optional<std::string_view> SystemResource(std::string_view name) override;
 
   void OnCommand(HWND control, WORD code);
   void OnTimer(UINT_PTR id);
@@ -138,62 +141,71 @@ public:
 private:
   template <class Call>
   void Dispatch(Call&& call);
-  void Apply(ws::Handle& handle);
+  void Apply(widgetset::Handle& handle);
   void ApplyQueued();
 
-  HFONT FFont = CreateMessageFont();
+  HFONT FFont = nullptr;
   HICON FBigIcon = nullptr;
   HICON FSmallIcon = nullptr;
   HWND FTimerWindow = nullptr;
   HWND FMainWindow = nullptr;
-  std::map<UINT_PTR, ws::Handle*> FTimers;
+  std::map<UINT_PTR, widgetset::Handle*> FTimers;
   UINT_PTR FLastTimerId = 0;
-  std::vector<ws::Handle*> FQueued;
+  std::vector<widgetset::Handle*> FQueued;
   int FDispatching = 0;
 };
 
-Win32WidgetSet* TheWidgetSet = nullptr;
+Win32Driver* TheDriver = nullptr;
 
-Win32WidgetSet::Win32WidgetSet() {
-  TheWidgetSet = this;
-  RegisterWindowClass();
-  FTimerWindow = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, Instance(), nullptr);
+Win32Driver::~Win32Driver() {
+  TheDriver = nullptr;
+  if (FTimerWindow) DestroyWindow(FTimerWindow);
+  if (FFont) DeleteObject(FFont);
+  if (FBigIcon) DestroyIcon(FBigIcon);
+  if (FSmallIcon) DestroyIcon(FSmallIcon);
 }
 
-Win32WidgetSet::~Win32WidgetSet() {
-  TheWidgetSet = nullptr;
-  DestroyWindow(FTimerWindow);
-  DeleteObject(FFont);
-  DestroyIcon(FBigIcon);
-  DestroyIcon(FSmallIcon);
+// The program's file name without its folder and extension.
+std::string Win32Driver::ProgramName() {
+  std::wstring path(MAX_PATH, L'\0');
+  path.resize(GetModuleFileNameW(nullptr, path.data(), MAX_PATH));
+  const std::size_t start = path.find_last_of(L"\\/") + 1;
+  const std::size_t dot = path.find_last_of(L'.');
+  return Narrow(path.substr(start, dot == std::wstring::npos || dot < start ? std::wstring::npos : dot - start));
 }
 
-void Win32WidgetSet::Initialize() {
+std::string Win32Driver::Connect() {
+  TheDriver = this;
   const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
+  if (!RegisterWindowClass()) return "The window class cannot be registered";
+  FTimerWindow = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, Instance(), nullptr);
+  if (!FTimerWindow) return "The window for timers cannot be created";
+  FFont = CreateMessageFont();
   FBigIcon = LoadMainIcon(SM_CXICON, SM_CYICON);
   FSmallIcon = LoadMainIcon(SM_CXSMICON, SM_CYSMICON);
+  return {};
 }
 
-ws::Handle* Win32WidgetSet::CreateForm(TForm& form) {
-  auto handle = std::make_unique<ws::Handle>(ws::Handle{.Form = &form});
+widgetset::Handle* Win32Driver::CreateForm(TForm& form) {
+  auto handle = std::make_unique<widgetset::Handle>(widgetset::Handle{.Form = &form});
   HWND window = CreateWindowExW(0, kWindowClass, L"", kFormStyle, 0, 0, 0, 0, nullptr, nullptr, Instance(), handle.get());
-  if (!window) throw EOutOfResources("The window of a form cannot be created");
+  if (!window) return nullptr;
   SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(FBigIcon));
   SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(FSmallIcon));
   return handle.release();
 }
 
-ws::Handle* Win32WidgetSet::CreateButton(TButton& button, ws::Handle* parent) {
+widgetset::Handle* Win32Driver::CreateButton(TButton& button, widgetset::Handle* parent) {
   HWND window = CreateWindowExW(0, L"BUTTON", L"", kButtonStyle, 0, 0, 0, 0, parent->Window, nullptr, Instance(), nullptr);
-  if (!window) throw EOutOfResources("A button cannot be created");
-  auto* handle = new ws::Handle{.Button = &button};
+  if (!window) return nullptr;
+  auto* handle = new widgetset::Handle{.Button = &button};
   Attach(window, handle);
   SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), FALSE);
   return handle;
 }
 
-void Win32WidgetSet::DestroyHandle(ws::Handle* handle) {
+void Win32Driver::DestroyHandle(widgetset::Handle* handle) {
   std::erase(FQueued, handle);
   if (handle->Window) DestroyWindow(handle->Window);
   delete handle;
@@ -201,7 +213,7 @@ void Win32WidgetSet::DestroyHandle(ws::Handle* handle) {
 
 // While the program handles an event, its writes only collect: Windows
 // repaints on every geometry change, and one visible step per event is wanted.
-void Win32WidgetSet::SetBounds(ws::Handle* handle, const ws::Bounds& bounds) {
+void Win32Driver::SetBounds(widgetset::Handle* handle, const widgetset::Bounds& bounds) {
   handle->Pending = bounds;
   if (!FDispatching)
     Apply(*handle);
@@ -209,33 +221,33 @@ void Win32WidgetSet::SetBounds(ws::Handle* handle, const ws::Bounds& bounds) {
     FQueued.push_back(handle);
 }
 
-void Win32WidgetSet::SetCaption(ws::Handle* handle, const std::string& text) {
+void Win32Driver::SetCaption(widgetset::Handle* handle, const std::string& text) {
   SetWindowTextW(handle->Window, Widen(text).c_str());
 }
 
-void Win32WidgetSet::Show(ws::Handle* handle) {
+void Win32Driver::Show(widgetset::Handle* handle) {
   ApplyQueued();
   ShowWindow(handle->Window, SW_SHOW);
   UpdateWindow(handle->Window);
   FocusFirstControl(handle->Window);
 }
 
-ws::Handle* Win32WidgetSet::StartTimer(TTimer& timer, int intervalMs) {
+widgetset::Handle* Win32Driver::StartTimer(TTimer& timer, int intervalMs) {
   const UINT_PTR id = ++FLastTimerId;
   const TickGrid grid = TickGrid::Starting(NowUs(), intervalMs);
   if (!SetTimer(FTimerWindow, id, static_cast<UINT>(intervalMs), nullptr)) return nullptr;
-  return FTimers[id] = new ws::Handle{.Timer = &timer, .TimerId = id, .Grid = grid};
+  return FTimers[id] = new widgetset::Handle{.Timer = &timer, .TimerId = id, .Grid = grid};
 }
 
 // Windows leaves a tick already queued in the queue; OnTimer drops it, as the
 // id is no longer known.
-void Win32WidgetSet::StopTimer(ws::Handle* timer) {
+void Win32Driver::StopTimer(widgetset::Handle* timer) {
   KillTimer(FTimerWindow, timer->TimerId);
   FTimers.erase(timer->TimerId);
   delete timer;
 }
 
-void Win32WidgetSet::Run(ws::Handle* mainForm) {
+void Win32Driver::Run(widgetset::Handle* mainForm) {
   FMainWindow = mainForm->Window;
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
@@ -246,33 +258,42 @@ void Win32WidgetSet::Run(ws::Handle* mainForm) {
   FMainWindow = nullptr;
 }
 
-void Win32WidgetSet::ShowError(const std::string& title, const std::string& text) {
+void Win32Driver::ShowError(const std::string& title, const std::string& text) {
   MessageBoxW(GetActiveWindow(), Widen(text).c_str(), Widen(title).c_str(), MB_OK | MB_ICONERROR);
 }
 
-void Win32WidgetSet::OnCommand(HWND control, WORD code) {
-  ws::Handle* handle = control ? HandleOf(control) : nullptr;
-  if (code != BN_CLICKED || !handle || !handle->Button) return;
-  Dispatch([handle] { ws::Clicked(*handle->Button); });
+std::optional<std::string_view> Win32Driver::SystemResource(std::string_view name) {
+  HMODULE exe = GetModuleHandleW(nullptr);
+  HRSRC info = FindResourceW(exe, Widen(std::string(name)).c_str(), MAKEINTRESOURCEW(10));  // RT_RCDATA
+  HGLOBAL loaded = info ? LoadResource(exe, info) : nullptr;
+  const void* data = loaded ? LockResource(loaded) : nullptr;
+  if (!data) return std::nullopt;
+  return std::string_view(static_cast<const char*>(data), SizeofResource(exe, info));
 }
 
-void Win32WidgetSet::OnTimer(UINT_PTR id) {
+void Win32Driver::OnCommand(HWND control, WORD code) {
+  widgetset::Handle* handle = control ? HandleOf(control) : nullptr;
+  if (code != BN_CLICKED || !handle || !handle->Button) return;
+  Dispatch([handle] { widgetset::Clicked(*handle->Button); });
+}
+
+void Win32Driver::OnTimer(UINT_PTR id) {
   auto timer = FTimers.find(id);
   if (timer == FTimers.end()) return;
-  ws::Handle* handle = timer->second;
+  widgetset::Handle* handle = timer->second;
   // Re-armed before the handler runs, which may stop the timer and free its
   // handle. SetTimer with the same id replaces the timer.
   SetTimer(FTimerWindow, id, handle->Grid.Tick(NowUs()), nullptr);
-  Dispatch([handle] { ws::TimerExpired(*handle->Timer); });
+  Dispatch([handle] { widgetset::TimerExpired(*handle->Timer); });
 }
 
-void Win32WidgetSet::OnClose(HWND window) {
+void Win32Driver::OnClose(HWND window) {
   ShowWindow(window, SW_HIDE);
   if (window == FMainWindow) PostQuitMessage(0);
 }
 
 template <class Call>
-void Win32WidgetSet::Dispatch(Call&& call) {
+void Win32Driver::Dispatch(Call&& call) {
   struct Scope {
     int& depth;
     explicit Scope(int& d) : depth(++d) {}
@@ -285,7 +306,7 @@ void Win32WidgetSet::Dispatch(Call&& call) {
   ApplyQueued();
 }
 
-void Win32WidgetSet::Apply(ws::Handle& handle) {
+void Win32Driver::Apply(widgetset::Handle& handle) {
   if (handle.Pending == handle.Applied) return;
   handle.Applied = handle.Pending;
   const RECT r = WindowRect(handle);
@@ -293,8 +314,8 @@ void Win32WidgetSet::Apply(ws::Handle& handle) {
 }
 
 // The list keeps its storage, so that a tick allocates nothing.
-void Win32WidgetSet::ApplyQueued() {
-  for (ws::Handle* handle : FQueued) {
+void Win32Driver::ApplyQueued() {
+  for (widgetset::Handle* handle : FQueued) {
     handle->Queued = false;
     Apply(*handle);
   }
@@ -302,19 +323,19 @@ void Win32WidgetSet::ApplyQueued() {
 }
 
 void OnNcCreate(HWND window, LPARAM lParam) {
-  Attach(window, static_cast<ws::Handle*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+  Attach(window, static_cast<widgetset::Handle*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
 }
 
 // Reports the frame's place and the client size of a form the user or the
 // system moved or sized; a minimized window keeps what it had.
 void OnBoundsChanged(HWND window) {
-  ws::Handle* handle = HandleOf(window);
+  widgetset::Handle* handle = HandleOf(window);
   if (!handle || !handle->Form || IsIconic(window)) return;
   RECT frame, client;
   GetWindowRect(window, &frame);
   GetClientRect(window, &client);
   handle->Pending = handle->Applied = {frame.left, frame.top, client.right, client.bottom};
-  ws::FormBoundsChanged(*handle->Form, handle->Applied);
+  widgetset::FormBoundsChanged(*handle->Form, handle->Applied);
 }
 
 // The children go with their form; their handles must not destroy them again.
@@ -325,13 +346,6 @@ void OnDestroy(HWND window) {
 
 void OnSetFocus(HWND window) { FocusFirstControl(window); }
 
-void OnEscapedException() {
-  try {
-    Application->HandleException(nullptr);
-  } catch (...) {
-  }
-}
-
 // Nothing may unwind through Windows' frames: the i686 compiler's unwinder
 // cannot pass them.
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -341,17 +355,17 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       case WM_MOVE:
       case WM_SIZE: OnBoundsChanged(window); break;
       case WM_SETFOCUS: OnSetFocus(window); return 0;
-      case WM_COMMAND: TheWidgetSet->OnCommand(reinterpret_cast<HWND>(lParam), HIWORD(wParam)); return 0;
-      case WM_TIMER: TheWidgetSet->OnTimer(wParam); return 0;
-      case WM_CLOSE: TheWidgetSet->OnClose(window); return 0;
+      case WM_COMMAND: TheDriver->OnCommand(reinterpret_cast<HWND>(lParam), HIWORD(wParam)); return 0;
+      case WM_TIMER: TheDriver->OnTimer(wParam); return 0;
+      case WM_CLOSE: TheDriver->OnClose(window); return 0;
       case WM_DESTROY: OnDestroy(window); break;
     }
   } catch (...) {
-    OnEscapedException();
+    widgetset::ReportEscapedException();
   }
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
 }  // namespace
 
-std::unique_ptr<ws::WidgetSet> ws::CreateWidgetSet() { return std::make_unique<Win32WidgetSet>(); }
+std::unique_ptr<widgetset::Driver> widgetset::CreateDriver() { return std::make_unique<Win32Driver>(); }

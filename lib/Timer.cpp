@@ -1,9 +1,11 @@
-#include "ExtCtrls.h"
+#include "Timer.h"
 
-#include "Controls.h"
+#include "Application.h"
+#include "Errors.h"
+#include "Registry.h"
 
 TTimer::~TTimer() {
-  if (FHandle) WidgetSet().StopTimer(FHandle);
+  if (FHandle) Application->Driver().StopTimer(FHandle);
 }
 
 void TTimer::SetEnabled(const bool& value) {
@@ -33,14 +35,16 @@ void TTimer::Timer() {
 }
 
 void TTimer::UpdateTimer() {
-  if (FHandle) WidgetSet().StopTimer(FHandle);
+  if (FHandle) Application->Driver().StopTimer(FHandle);
   FHandle = nullptr;
   if (Loading() || !FEnabled || FInterval <= 0 || !FOnTimer) return;
-  FHandle = WidgetSet().StartTimer(*this, FInterval);
+  FHandle = Application->Driver().StartTimer(*this, FInterval);
   if (FHandle) return;
   FEnabled = false;
   throw EOutOfResources("No timers available");
 }
+
+void widgetset::TimerExpired(TTimer& timer) { Application->Dispatch(&timer, [&timer] { timer.Timer(); }); }
 
 static const TRegisterClass<TTimer, TComponent> TimerClass("TTimer", {
     {"Enabled", BoolProperty<TTimer, &TTimer::SetEnabled>()},

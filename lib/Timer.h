@@ -2,7 +2,7 @@
 // milliseconds while it is enabled.
 #pragma once
 
-#include "Classes.h"
+#include "Component.h"
 #include "WidgetSet.h"
 
 class TTimer : public TComponent {
@@ -33,5 +33,5 @@ private:
   bool FEnabled = true;
   std::int32_t FInterval = 1000;
   TNotifyEvent FOnTimer;
-  ws::Handle* FHandle = nullptr;
+  widgetset::Handle* FHandle = nullptr;
 };

@@ -1,7 +1,7 @@
-// Standard controls.
+// The push button.
 #pragma once
 
-#include "Controls.h"
+#include "Control.h"
 
 class TButton : public TWinControl {
 public:
@@ -17,7 +17,7 @@ public:
   void Click();
 
 protected:
-  ws::Handle* CreateHandle(ws::Handle* parent) override;
+  widgetset::Handle* CreateHandle(widgetset::Handle* parent) override;
 
 private:
   TNotifyEvent FOnClick;

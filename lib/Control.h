@@ -2,7 +2,7 @@
 // handle of a control that owns a window.
 #pragma once
 
-#include "Classes.h"
+#include "Component.h"
 #include "WidgetSet.h"
 
 class TWinControl;
@@ -19,8 +19,8 @@ public:
   void SetTop(const std::int32_t& value);
   void SetWidth(const std::int32_t& value);
   void SetHeight(const std::int32_t& value);
-  void SetBounds(const ws::Bounds& bounds);
-  const ws::Bounds& BoundsRect() const { return FBounds; }
+  void SetBounds(const widgetset::Bounds& bounds);
+  const widgetset::Bounds& BoundsRect() const { return FBounds; }
 
   Property<TControl, std::int32_t, &TControl::GetLeft, &TControl::SetLeft> Left{this};
   Property<TControl, std::int32_t, &TControl::GetTop, &TControl::SetTop> Top{this};
@@ -35,21 +35,21 @@ public:
   void SetCaption(const std::string& value);
 
   // The widget set's record of this control, or null before it has one.
-  ws::Handle* Handle() const { return FHandle; }
+  widgetset::Handle* Handle() const { return FHandle; }
   // Takes bounds that the window system changed, without sending them back.
-  void BoundsChangedBySystem(const ws::Bounds& bounds) { FBounds = bounds; }
+  void BoundsChangedBySystem(const widgetset::Bounds& bounds) { FBounds = bounds; }
 
 protected:
-  // Asks the widget set for this control's handle inside `parent`.
-  virtual ws::Handle* CreateHandle(ws::Handle* parent);
-  void AttachHandle(ws::Handle* handle);
+  // Asks the widget set for this control's handle inside `parent`; raises when it has none.
+  virtual widgetset::Handle* CreateHandle(widgetset::Handle* parent);
+  void AttachHandle(widgetset::Handle* handle);
   void DestroyHandle();
 
 private:
-  ws::Bounds FBounds;
+  widgetset::Bounds FBounds;
   std::string FCaption;
   TWinControl* FParent = nullptr;
-  ws::Handle* FHandle = nullptr;
+  widgetset::Handle* FHandle = nullptr;
 };
 
 class TWinControl : public TControl {
@@ -64,6 +64,3 @@ public:
 private:
   std::int32_t FTabOrder = -1;
 };
-
-// The one widget set of this program, owned by the application.
-ws::WidgetSet& WidgetSet();

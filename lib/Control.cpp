@@ -1,18 +1,21 @@
-#include "Controls.h"
+#include "Control.h"
+
+#include "Application.h"
+#include "Registry.h"
 
 void TControl::SetLeft(const std::int32_t& value) { SetBounds({value, FBounds.Top, FBounds.Width, FBounds.Height}); }
 void TControl::SetTop(const std::int32_t& value) { SetBounds({FBounds.Left, value, FBounds.Width, FBounds.Height}); }
 void TControl::SetWidth(const std::int32_t& value) { SetBounds({FBounds.Left, FBounds.Top, value, FBounds.Height}); }
 void TControl::SetHeight(const std::int32_t& value) { SetBounds({FBounds.Left, FBounds.Top, FBounds.Width, value}); }
 
-void TControl::SetBounds(const ws::Bounds& bounds) {
+void TControl::SetBounds(const widgetset::Bounds& bounds) {
   FBounds = bounds;
-  if (FHandle) WidgetSet().SetBounds(FHandle, FBounds);
+  if (FHandle) Application->Driver().SetBounds(FHandle, FBounds);
 }
 
 void TControl::SetCaption(const std::string& value) {
   FCaption = value;
-  if (FHandle) WidgetSet().SetCaption(FHandle, FCaption);
+  if (FHandle) Application->Driver().SetCaption(FHandle, FCaption);
 }
 
 void TControl::SetParent(TWinControl* const& value) {
@@ -20,17 +23,17 @@ void TControl::SetParent(TWinControl* const& value) {
   if (!FHandle && FParent && FParent->Handle()) AttachHandle(CreateHandle(FParent->Handle()));
 }
 
-ws::Handle* TControl::CreateHandle(ws::Handle*) { return nullptr; }
+widgetset::Handle* TControl::CreateHandle(widgetset::Handle*) { return nullptr; }
 
-void TControl::AttachHandle(ws::Handle* handle) {
+void TControl::AttachHandle(widgetset::Handle* handle) {
   FHandle = handle;
   if (!FHandle) return;
-  WidgetSet().SetBounds(FHandle, FBounds);
-  WidgetSet().SetCaption(FHandle, FCaption);
+  Application->Driver().SetBounds(FHandle, FBounds);
+  Application->Driver().SetCaption(FHandle, FCaption);
 }
 
 void TControl::DestroyHandle() {
-  if (FHandle) WidgetSet().DestroyHandle(FHandle);
+  if (FHandle) Application->Driver().DestroyHandle(FHandle);
   FHandle = nullptr;
 }
 
@@ -39,10 +42,6 @@ TWinControl::~TWinControl() {
   DestroyHandle();
 }
 
-static const TRegisterClass<TComponent, TComponent> ComponentClass("TComponent", {
-    {"Left", IntProperty<TComponent, &TComponent::SetDesignLeft>()},
-    {"Top", IntProperty<TComponent, &TComponent::SetDesignTop>()},
-});
 static const TRegisterClass<TControl, TComponent> ControlClass("TControl", {
     {"Left", IntProperty<TControl, &TControl::SetLeft>()},
     {"Top", IntProperty<TControl, &TControl::SetTop>()},

@@ -1,0 +1,118 @@
+#include "Application.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "Errors.h"
+#include "FormStream.h"
+#include "Registry.h"
+#include "Resources.h"
+
+bool RequireDerivedFormResource = false;
+
+TApplication* Application = new TApplication;
+
+namespace {
+
+// The application, its forms and its driver are freed once, when the main
+// thread ends. The run time ends the thread's objects before it runs any exit
+// handler or static destructor, so the forms and the connection to the window
+// system go before the clean-up that the window system's libraries register
+// at exit, whenever they registered it.
+struct Finalization {
+  ~Finalization() {
+    delete Application;
+    Application = nullptr;
+  }
+};
+
+void FinalizeWhenTheMainThreadEnds() {
+  static thread_local Finalization finalization;
+  static_cast<void>(&finalization);
+}
+
+std::string ResourceName(const std::string& className) {
+  std::string name = className;
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
+
+}  // namespace
+
+TApplication::TApplication() = default;
+
+TApplication::~TApplication() { DestroyComponents(); }
+
+void TApplication::Initialize() {
+  if (FConnected) return;
+  if (Title.empty()) Title = MadeDriver().ProgramName();
+  const std::string failure = FDriver->Connect();
+  FinalizeWhenTheMainThreadEnds();
+  if (!failure.empty()) throw Exception(failure);
+  FConnected = true;
+}
+
+widgetset::Driver& TApplication::Driver() {
+  Initialize();
+  return *FDriver;
+}
+
+widgetset::Driver& TApplication::MadeDriver() {
+  if (!FDriver) FDriver = widgetset::CreateDriver();
+  return *FDriver;
+}
+
+std::optional<std::string_view> TApplication::Resource(std::string_view name) {
+  if (std::optional<std::string_view> embedded = resources::FindEmbedded(name)) return embedded;
+  return MadeDriver().SystemResource(name);
+}
+
+void TApplication::AdoptForm(TForm& form, const std::type_info& type) {
+  InsertComponent(&form);
+  try {
+    const TClassInfo* info = ClassOf(type);
+    std::string className = info ? info->Name : "TForm";
+    std::optional<std::string_view> stream = Resource(ResourceName(className));
+    if (stream)
+      formstream::Read(form, *stream);
+    else if (RequireDerivedFormResource && typeid(form) != typeid(TForm))
+      throw EResNotFound("Form resource " + className +
+                         " not found. For resourceless forms CreateNew constructor must be used. See the global "
+                         "variable RequireDerivedFormResource.");
+  } catch (...) {
+    delete &form;
+    throw;
+  }
+  if (!FMainForm) FMainForm = &form;
+}
+
+void TApplication::Run() {
+  if (!FMainForm) return;
+  FMainForm->Show();
+  FDriver->Run(FMainForm->Handle());
+}
+
+void TApplication::HandleException(TObject*) {
+  try {
+    try {
+      throw;
+    } catch (const std::exception& error) {
+      ShowException(error);
+    } catch (...) {
+      ShowException(Exception("Unknown error"));
+    }
+  } catch (...) {
+    // Reporting failed too (no memory left for the message); there is no one left to tell.
+  }
+}
+
+void TApplication::ShowException(const std::exception& error) {
+  std::fputs((Title + ": " + error.what() + "\n").c_str(), stderr);
+  if (FDriver) FDriver->ShowError(Title, error.what());
+}
+
+void widgetset::ReportEscapedException() noexcept { Application->HandleException(nullptr); }
+
+std::optional<std::string_view> widgetset::ProgramResource(std::string_view name) {
+  return Application->Resource(name);
+}

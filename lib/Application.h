@@ -1,0 +1,77 @@
+// The application object: it connects to the window system, creates the
+// forms, runs the event loop and reports errors.
+#pragma once
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+
+#include "Form.h"
+#include "WidgetSet.h"
+
+// When true, a form of a derived class can only be made from its own form
+// description.
+extern bool RequireDerivedFormResource;
+
+class TApplication : public TComponent {
+public:
+  TApplication();
+  ~TApplication() override;
+
+  // Makes the widget set's driver and connects it to the window system;
+  // raises when it cannot. Later calls do nothing once it has connected.
+  void Initialize();
+  // Makes a form of class T owned by the application, stores it in `reference`
+  // and reads its form description; the first form becomes the main form.
+  template <class T>
+  void CreateForm(T*& reference) {
+    Initialize();
+    T* form = new T;
+    reference = form;
+    try {
+      AdoptForm(*form, typeid(T));
+    } catch (...) {
+      reference = nullptr;
+      throw;
+    }
+  }
+  // Shows the main form and dispatches events until it is closed.
+  void Run();
+  // Reports the exception being handled; call it from inside a catch block.
+  void HandleException(TObject* Sender);
+  // Reports `error` on standard error and in a message box where one can be shown.
+  void ShowException(const std::exception& error);
+
+  // Calls `handler`, reporting whatever it raises, for an event from the window system.
+  template <class Handler>
+  void Dispatch(TObject* sender, Handler&& handler) noexcept {
+    try {
+      handler();
+    } catch (...) {
+      HandleException(sender);
+    }
+  }
+
+  TForm* MainForm() const { return FMainForm; }
+  // The window system's side of the application, connecting it on first use.
+  widgetset::Driver& Driver();
+  // A raw-data resource the program carries: embedded in it, or kept by the system.
+  std::optional<std::string_view> Resource(std::string_view name);
+
+  // The title of error boxes; the program's name unless set.
+  std::string Title;
+
+private:
+  // The driver, made on first use; it connects in Initialize.
+  widgetset::Driver& MadeDriver();
+  void AdoptForm(TForm& form, const std::type_info& type);
+
+  std::unique_ptr<widgetset::Driver> FDriver;
+  bool FConnected = false;
+  TForm* FMainForm = nullptr;
+};
+
+extern TApplication* Application;

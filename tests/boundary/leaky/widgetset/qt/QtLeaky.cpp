@@ -1,0 +1,4 @@
+#include <QWidget>
+
+#include "Button.h"
+#include "WidgetSet.h"
