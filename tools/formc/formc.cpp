@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::cerr << "usage: formc INPUT.dfm OUTPUT.bin\n";
+    std::cerr << "usage: formc INPUT.form OUTPUT.bin\n";
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
