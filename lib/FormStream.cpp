@@ -117,10 +117,6 @@ private:
     throw EReadError("Error reading " + where + ": " + what);
   }
 
-  // Each level of nesting takes stack, so a description must not nest
-  // without limit; real forms nest a few levels deep.
-  static constexpr int MaxDepth = 64;
-
   TComponent& FRoot;
   std::string_view FRest;
   int FDepth = 0;

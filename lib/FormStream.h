@@ -23,6 +23,11 @@ namespace formstream {
 
 inline constexpr std::string_view Signature = "TPF0";
 
+// Child objects nest at most this many levels below the form. Each level
+// takes stack, so a description must not nest without limit; real forms nest
+// a few levels deep.
+inline constexpr int MaxDepth = 64;
+
 enum class Tag : std::uint8_t { Int = 1, String = 2, False = 3, True = 4, Ident = 5 };
 
 // Reads `stream` into the form `root`, creating and naming its components,

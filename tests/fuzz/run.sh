@@ -13,9 +13,9 @@ cmake --build "$out" -j 2
 
 # The corpus grows across runs; the seeds and past findings start it off.
 mkdir -p "$out/corpus" "$out/seeds" "$out/artifacts"
-"$out/formc" src/Unit1.dfm "$out/seeds/Unit1.bin"
-for text in tests/fuzz/seeds/*.dfm; do
-  "$out/formc" "$text" "$out/seeds/$(basename "$text" .dfm).bin"
+"$out/formc" src/Unit1.form "$out/seeds/Unit1.bin"
+for text in tests/fuzz/seeds/*.form; do
+  "$out/formc" "$text" "$out/seeds/$(basename "$text" .form).bin"
 done
 cp tests/fuzz/regressions/* "$out/seeds/" 2>/dev/null || true
 

@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::cerr << "usage: formc INPUT.dfm OUTPUT.bin\n";
+    std::cerr << "usage: formc INPUT.form OUTPUT.bin\n";
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   } catch (const formtext::SyntaxError& error) {
-    std::cerr << argv[1] << ":" << error.what() << "\n";
+    std::cerr << argv[1] << ':' << error.Line() << ':' << error.Column() << ": " << error.Message() << '\n';
     return 1;
   }
   return 0;
