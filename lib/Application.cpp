@@ -86,6 +86,11 @@ void TApplication::AdoptForm(TForm& form, const std::type_info& type) {
   if (!FMainForm) FMainForm = &form;
 }
 
+void TApplication::RemoveComponent(TComponent* component) {
+  if (component == FMainForm) FMainForm = nullptr;
+  TComponent::RemoveComponent(component);
+}
+
 void TApplication::Run() {
   if (!FMainForm) return;
   FMainForm->Show();

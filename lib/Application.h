@@ -55,6 +55,9 @@ public:
     }
   }
 
+  // Forgets the main form when it is freed.
+  void RemoveComponent(TComponent* component) override;
+
   TForm* MainForm() const { return FMainForm; }
   // The window system's side of the application, connecting it on first use.
   widgetset::Driver& Driver();

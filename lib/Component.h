@@ -41,7 +41,7 @@ public:
   TComponent* Owner() const { return FOwner; }
   const std::vector<TComponent*>& Components() const { return FComponents; }
   void InsertComponent(TComponent* component);
-  void RemoveComponent(TComponent* component);
+  virtual void RemoveComponent(TComponent* component);
   // Frees the owned components, the last one first.
   void DestroyComponents();
 

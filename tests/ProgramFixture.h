@@ -22,6 +22,7 @@ inline constexpr widgetset::Bounds Home{5, 5, 50, 50};
 class ProgramTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    RestartApplication();
     StartProgram();
     Form1->Show();
   }

@@ -13,9 +13,17 @@ inline void RestartApplication() {
   O = 0;
 }
 
-// A fresh application with Form1 created from its form description, not yet shown.
+// Frees the application's forms and zeroes the counter, as at a new start;
+// the application stays connected to the window system.
+inline void FreeForms() {
+  Application->DestroyComponents();
+  Form1 = nullptr;
+  O = 0;
+}
+
+// Form1 created afresh from its form description, not yet shown.
 inline void StartProgram() {
-  RestartApplication();
+  FreeForms();
   RequireDerivedFormResource = true;
   Application->Initialize();
   Application->CreateForm(Form1);

@@ -27,7 +27,8 @@ protected:
     Button = Window->findChild<QPushButton*>();
     ASSERT_NE(Button, nullptr);
   }
-  void TearDown() override { RestartApplication(); }
+  // Qt cannot connect a second time in one process, so the application stays.
+  void TearDown() override { FreeForms(); }
 
   void Press() const { QTest::mouseClick(Button, Qt::LeftButton, {}, Button->rect().center()); }
 

@@ -163,6 +163,7 @@ Win32Driver::~Win32Driver() {
   if (FFont) DeleteObject(FFont);
   if (FBigIcon) DestroyIcon(FBigIcon);
   if (FSmallIcon) DestroyIcon(FSmallIcon);
+  UnregisterClassW(kWindowClass, Instance());
 }
 
 // The program's file name without its folder and extension.
