@@ -7,8 +7,6 @@ if [ "${1:-run}" = test ]; then
   packages+=(googletest libgtest-dev libx11-dev xvfb xdotool imagemagick desktop-file-utils dpkg-dev
              mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64
              clang libclang-rt-14-dev valgrind)
-else
-  packages+=(googletest libgtest-dev)
 fi
 missing=()
 for p in "${packages[@]}"; do
