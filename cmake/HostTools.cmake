@@ -1,20 +1,26 @@
-# The tools that run at build time. A native build makes them and exports
-# them; a cross build imports them from the native build named by
-# ZHMI_HOST_TOOLS.
+# The tools that run at build time, as host::formc and host::embed. A native
+# build makes them as targets of its own. A cross build cannot run what its
+# compiler makes, so it builds tools/ as a separate native project inside its
+# build tree and imports the programs from there.
 if(CMAKE_CROSSCOMPILING)
-  set(ZHMI_HOST_TOOLS "" CACHE FILEPATH "zhmi-host-tools.cmake of a native build")
-  if(NOT EXISTS "${ZHMI_HOST_TOOLS}")
-    message(FATAL_ERROR "A cross build needs the native tools: build the 'linux' preset first "
-                        "(ZHMI_HOST_TOOLS is '${ZHMI_HOST_TOOLS}').")
-  endif()
-  include("${ZHMI_HOST_TOOLS}")
+  include(ExternalProject)
+  set(host_tools_dir "${CMAKE_BINARY_DIR}/host-tools")
+  # BUILD_ALWAYS lets the tools' own build decide what changed; the programs
+  # are declared as byproducts, so what depends on them runs only when they do.
+  ExternalProject_Add(host_tools
+    SOURCE_DIR "${PROJECT_SOURCE_DIR}/tools"
+    BINARY_DIR "${host_tools_dir}"
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS ON
+    BUILD_BYPRODUCTS "${host_tools_dir}/formc" "${host_tools_dir}/embed")
+  foreach(tool formc embed)
+    add_executable(host::${tool} IMPORTED)
+    set_target_properties(host::${tool} PROPERTIES IMPORTED_LOCATION "${host_tools_dir}/${tool}")
+    add_dependencies(host::${tool} host_tools)
+  endforeach()
 else()
-  add_library(formtext STATIC tools/formc/FormText.cpp)
-  target_include_directories(formtext PUBLIC tools/formc lib)
-  add_executable(formc tools/formc/formc.cpp)
-  target_link_libraries(formc PRIVATE formtext)
-  add_executable(embed tools/embed/embed.cpp)
+  add_subdirectory(tools)
   add_executable(host::formc ALIAS formc)
   add_executable(host::embed ALIAS embed)
-  export(TARGETS formc embed NAMESPACE host:: FILE "${CMAKE_BINARY_DIR}/zhmi-host-tools.cmake")
 endif()

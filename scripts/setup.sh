@@ -6,9 +6,7 @@ packages=(g++ cmake ninja-build qt6-base-dev fonts-dejavu-core python3)
 if [ "${1:-run}" = test ]; then
   packages+=(googletest libgtest-dev libx11-dev xvfb xdotool imagemagick desktop-file-utils dpkg-dev
              mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64
-             clang libclang-rt-14-dev valgrind)
-else
-  packages+=(googletest libgtest-dev)
+             clang libclang-rt-dev valgrind)
 fi
 missing=()
 for p in "${packages[@]}"; do

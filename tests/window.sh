@@ -1,8 +1,14 @@
 # Helpers for the scripts that drive a real program's window on the X display
 # in DISPLAY; source this file.
 
-# ImageMagick's own tools, wherever else a command named convert may be found.
-IM=/usr/bin
+# Screenshots are read with ImageMagick's import and convert. Other programs
+# are called convert too (GraphicsMagick's, for one); with such a one first on
+# PATH every reading would fail as if the program drew nothing, so this stops
+# at once and names it.
+[[ $(convert -version 2>/dev/null) == "Version: ImageMagick"* ]] || {
+  echo "FAIL: the convert on PATH ($(command -v convert || echo none)) is not ImageMagick's"
+  exit 1
+}
 
 # wait_for SECONDS COMMAND...: polls until COMMAND succeeds; fails at the limit.
 wait_for() {
@@ -16,7 +22,7 @@ wait_for() {
 
 # button_box WINDOW FUZZ: the bounding box, WxH+X+Y, of what in a screenshot of
 # WINDOW differs from its corner colour: the button on the window's face.
-button_box() { "$IM/import" -window "$1" png:- 2>/dev/null | "$IM/convert" - -fuzz "$2" -format '%@' info:; }
+button_box() { import -window "$1" png:- 2>/dev/null | convert - -fuzz "$2" -format '%@' info:; }
 
 # family PID: PID and every process it started, and theirs.
 family() {
