@@ -2,7 +2,7 @@
 # and on Qt it repaints the button once.
 add_executable(zhmi_tick_alloc_tests tick_alloc_test.cpp)
 target_include_directories(zhmi_tick_alloc_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
-target_link_libraries(zhmi_tick_alloc_tests PRIVATE unit1 components widgetset_headless zhmi_resources GTest::gtest_main)
+target_link_libraries(zhmi_tick_alloc_tests PRIVATE unit1 components widgetset_headless zhmi_embedded_resources GTest::gtest_main)
 zhmi_discover_tests(zhmi_tick_alloc_tests)
 
 if(NOT WIN32)

@@ -5,7 +5,7 @@ if(WIN32)
 endif()
 
 add_executable(zhmi_hardening_tests fuzz/regression_test.cpp)
-target_link_libraries(zhmi_hardening_tests PRIVATE unit1 components widgetset_headless zhmi_resources GTest::gtest_main)
+target_link_libraries(zhmi_hardening_tests PRIVATE unit1 components widgetset_headless zhmi_embedded_resources GTest::gtest_main)
 target_compile_definitions(zhmi_hardening_tests PRIVATE
   ZHMI_FUZZ_REGRESSIONS="${CMAKE_CURRENT_SOURCE_DIR}/fuzz/regressions")
 zhmi_discover_tests(zhmi_hardening_tests)
