@@ -104,17 +104,16 @@ cycle_box() {
   echo "$side $x $y"
 }
 ticks_since() { echo $((($(date +%s%N) - $1) / 50000000)); }
-# in_cycle START SLACK: the button stands where the cycle started at START
-# (nanoseconds) has got to by now, allowing SLACK ticks of delay.
+# in_cycle START FROM: the button stands where the cycle started at START
+# (nanoseconds) is after some tick from FROM up to the clock's count, and sets
+# tick to the latest such. The program may run late under load, never early.
 in_cycle() {
-  local box first last n
-  first=$(ticks_since "$1")
+  local box n
   box=$(button)
-  last=$(ticks_since "$1")
-  for ((n = first - $2 < 0 ? 0 : first - $2; n <= last + 3; n++)); do
-    is_square "$box" $(cycle_box "$n") && return 0
+  for ((n = $(ticks_since "$1") + 3; n >= $2; n--)); do
+    is_square "$box" $(cycle_box "$n") && { tick=$n; return 0; }
   done
-  seen="at ticks $first to $last the button was at $box"
+  seen="by tick $(ticks_since "$1") the button was at $box"
   return 1
 }
 
@@ -143,7 +142,7 @@ stop_animation() {
 }
 start_animation() {
   click_button
-  wait_for 10 in_cycle "$clicked" 20 || fail "the button did not start its cycle after a click ($seen)"
+  wait_for 10 in_cycle "$clicked" 0 || fail "the button did not start its cycle after a click ($seen)"
 }
 maximise() {
   wmctrl -i -r "$wid" -b add,maximized_vert,maximized_horz
@@ -180,19 +179,20 @@ check_maximise() {
   echo "clicked while animating: $(describe)"
 }
 
+# The button grows at the top left for the first 48 ticks, where no other
+# tick before the last phase puts it: a cycle that stood still while the
+# window was minimised cannot pass for one that went on.
 check_minimise() {
-  sleep 0.5
+  local before
+  before=$tick
   xdotool windowminimize "$wid"
   wait_for 10 minimised || fail "the window manager did not minimise the window"
-  local hidden
-  hidden=$(ticks_since "$clicked")
   sleep 3
   wmctrl -i -a "$wid"
   wait_for 10 eval '! minimised' || fail "the window manager did not restore the window"
-  # A cycle that stood still while minimised would be about 60 ticks behind.
-  wait_for 10 in_cycle "$clicked" 20 ||
-    fail "after restoring, the button is not where the cycle has got to ($seen; minimised at tick $hidden)"
-  echo "restored at tick $(ticks_since "$clicked"): $(describe)"
+  wait_for 10 in_cycle "$clicked" $((before + 30)) ||
+    fail "after 3 s minimised the cycle is not 30 ticks on from tick $before ($seen)"
+  echo "ticks $before before minimising, $tick after restoring: $(describe)"
 }
 
 check_close() {
