@@ -307,9 +307,16 @@ void Win32Driver::Dispatch(Call&& call) {
   ApplyQueued();
 }
 
+// The library's bounds of a form are those of its normal state. SetWindowPos
+// keeps a maximised window maximised: on Windows it would be a window of the
+// new size that can be neither dragged nor restored, and a window manager
+// under Wine keeps it filling the screen. So it is restored first, which
+// reports the normal place in between.
 void Win32Driver::Apply(widgetset::Handle& handle) {
   if (handle.Pending == handle.Applied) return;
-  handle.Applied = handle.Pending;
+  const widgetset::Bounds target = handle.Pending;
+  if (handle.Form && IsZoomed(handle.Window)) ShowWindow(handle.Window, SW_SHOWNOACTIVATE);
+  handle.Pending = handle.Applied = target;
   const RECT r = WindowRect(handle);
   SetWindowPos(handle.Window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, kPlacementFlags);
 }
