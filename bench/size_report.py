@@ -5,7 +5,10 @@ Reads the section table of the PE file EXE and the GNU ld link map MAP that
 produced it, and attributes every byte of the file to a part: the program's
 own objects, each runtime library, the import tables, the resources, the
 relocations, and the headers and padding that are left. The parts add up to
-the file's size. Prints a table; measure.py puts the same parts in the report.
+the file's size. Prints a table; measure.py puts the same table, for each
+Windows exe, in the benchmark's report.
+
+    size_report.py EXE MAP [EXE MAP ...]
 """
 import collections
 import os
@@ -92,13 +95,25 @@ def report(exe, link_map):
     return total, parts
 
 
-def main(exe, link_map):
-    total, parts = report(exe, link_map)
-    width = max(map(len, parts))
-    for part, size in parts.most_common():
-        print(f"{part:<{width}}  {size:>8,}")
-    print(f"{'total, ' + os.path.basename(exe):<{width}}  {total:>8,}")
+def markdown_table(columns):
+    """A Markdown table of the parts of each (label, total, parts) column, in
+    bytes, the largest part of the first column first."""
+    names = [part for part, _ in columns[0][2].most_common()]
+    names += sorted({part for _, _, parts in columns for part in parts} - set(names))
+    lines = ["| Part | " + " | ".join(label for label, _, _ in columns) + " |",
+             "|---|" + "---:|" * len(columns)]
+    lines += ["| " + part + " | " + " | ".join(f"{parts[part]:,}" for _, _, parts in columns) + " |"
+              for part in names]
+    lines.append("| **total** | " + " | ".join(f"**{total:,}**" for _, total, _ in columns) + " |")
+    return "\n".join(lines)
+
+
+def main(paths):
+    if not paths or len(paths) % 2:
+        sys.exit(__doc__)
+    columns = [(exe, *report(exe, link_map)) for exe, link_map in zip(paths[::2], paths[1::2])]
+    print(markdown_table(columns))
 
 
 if __name__ == "__main__":
-    main(*sys.argv[1:])
+    main(sys.argv[1:])
