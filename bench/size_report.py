@@ -36,6 +36,9 @@ PARTS = (
     (r"^dll stuff$", "base relocations"),
 )
 HEADERS = "headers and padding"
+# Parts the Windows programs keep out of their link; the table lists them even
+# at zero bytes, so that one coming back shows.
+KEPT_OUT = ("libstdc++: demangler", "libstdc++: verbose terminate handler", "winpthread")
 
 INPUT = re.compile(r"^ (\S+)?\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(.+)$")
 OUTPUT = re.compile(r"^(\.\S+)")
@@ -100,6 +103,7 @@ def markdown_table(columns):
     bytes, the largest part of the first column first."""
     names = [part for part, _ in columns[0][2].most_common()]
     names += sorted({part for _, _, parts in columns for part in parts} - set(names))
+    names += [part for part in KEPT_OUT if part not in names]
     lines = ["| Part | " + " | ".join(label for label, _, _ in columns) + " |",
              "|---|" + "---:|" * len(columns)]
     lines += ["| " + part + " | " + " | ".join(f"{parts[part]:,}" for _, _, parts in columns) + " |"
