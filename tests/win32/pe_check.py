@@ -118,6 +118,8 @@ def version_block(data, at):
     children = []
     while child < end:
         block = version_block(data, child)
+        if not block[3]:
+            raise ValueError(f"a block of length 0 in {key!r}")
         children.append(block)
         child = align4(child + block[3])
     return key, value, children, length
