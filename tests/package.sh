@@ -14,21 +14,24 @@ deb=$(ls build/linux/zhmi_*.deb)
 lintian --fail-on error,warning "$deb"
 
 # One package test at a time on a machine: each installs the same package.
+# Whatever else uses apt meanwhile is waited for, not failed on.
 exec 9>/tmp/zhmi-package-test.lock
 flock 9
+apt_wait=(-o DPkg::Lock::Timeout=600)
 
 installed() { dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' | awk '$1 == "ii" { print $2 }' | sort; }
+unneeded() { apt-get -s autoremove | awk '$1 == "Remv" { print $2 }' | sort; }
+# What the test pulled in and nothing needs now. Others may install packages
+# on this machine meanwhile: what they asked for, and what it needs, stays.
+left_over() { comm -12 <(comm -13 <(echo "$before") <(installed)) <(unneeded); }
 version() { { dpkg-query -W -f='${db:Status-Abbrev} ${Version}' zhmi 2>/dev/null || true; } | awk '$1 == "ii" { print $2 }'; }
 
 # The zhmi installed now, if any, is kept as a package that can be installed
 # again, whatever repository or file it came from, with apt's mark of it.
-scratch=$(mktemp -d)
 before=$(installed)
 previous=$(version)
 auto=$(apt-mark showauto zhmi)
-if [ -n "$previous" ]; then
-  (cd "$scratch" && "${sudo[@]}" dpkg-repack zhmi >/dev/null)
-fi
+scratch=$(mktemp -d)
 
 restore() {
   local status=$?
@@ -36,14 +39,14 @@ restore() {
     "${sudo[@]}" dpkg -i "$scratch"/zhmi_*.deb >/dev/null || status=1
     [ -z "$auto" ] || "${sudo[@]}" apt-mark auto zhmi >/dev/null || status=1
   else
-    "${sudo[@]}" apt-get purge -y -q zhmi >/dev/null || status=1
+    "${sudo[@]}" apt-get purge "${apt_wait[@]}" -y -q zhmi >/dev/null || status=1
   fi
   local pulled_in=()
-  mapfile -t pulled_in < <(comm -13 <(echo "$before") <(installed))
+  mapfile -t pulled_in < <(left_over)
   if [ ${#pulled_in[@]} -gt 0 ]; then
-    "${sudo[@]}" apt-get purge -y -q "${pulled_in[@]}" >/dev/null || status=1
+    "${sudo[@]}" apt-get purge "${apt_wait[@]}" -y -q "${pulled_in[@]}" >/dev/null || status=1
   fi
-  if [ "$(version)" != "$previous" ] || [ "$(installed)" != "$before" ]; then
+  if [ "$(version)" != "$previous" ] || [ -n "$(left_over)" ]; then
     echo "package.sh: could not restore the packages as they were (zhmi ${previous:-not installed})" >&2
     status=1
   fi
@@ -51,8 +54,11 @@ restore() {
   exit $status
 }
 trap restore EXIT
+if [ -n "$previous" ]; then
+  (cd "$scratch" && "${sudo[@]}" dpkg-repack zhmi >/dev/null)
+fi
 
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --allow-downgrades "./$deb" >/dev/null
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install "${apt_wait[@]}" -y -q --allow-downgrades "./$deb" >/dev/null
 for size in 16 32 48 64 128 256; do
   test -s "/usr/share/icons/hicolor/${size}x${size}/apps/zhmi.png"
 done
