@@ -389,6 +389,8 @@ def write(args, report, notes, info):
         out.write(f"\n- Measured: {time.strftime('%Y-%m-%d %H:%M %Z')}\n\n## Command\n\n```\n{args.command}\n```\n\n")
         out.write("## Raw samples\n\n" + "\n".join(f"- {n}" for n in notes) + "\n")
     print(report.table())
+    for section in report.sections:
+        print("\n" + section)
 
 
 if __name__ == "__main__":
