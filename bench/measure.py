@@ -15,6 +15,8 @@ import tempfile
 import threading
 import time
 
+import size_report
+
 TICK_S = 0.050
 CYCLE_TICKS = 385
 CYCLE_S = CYCLE_TICKS * TICK_S
@@ -28,6 +30,8 @@ class Program:
 
 
 WINE_ENV = {}
+# The 32-bit exe's goal: at most 300 KiB.
+X86_BYTES = 307_200
 
 
 def env_for(display):
@@ -328,7 +332,7 @@ def main():
     for arch, strip in (("x86", "i686-w64-mingw32-strip"), ("x64", "x86_64-w64-mingw32-strip")):
         exe = os.path.join(source, f"build/windows-{arch}/zhmi.exe")
         floor_exe = os.path.join(source, f"build/windows-{arch}/bench/floor_win32.exe")
-        goal = "≤ 300 KB" if arch == "x86" else ""
+        goal = f"≤ {X86_BYTES:,} bytes" if arch == "x86" else ""
         if not os.path.exists(exe):
             report.row(f"Stripped size, build/windows-{arch}/zhmi.exe", "not measured", "", "", goal,
                        f"not measured: no build/windows-{arch}")
@@ -337,7 +341,8 @@ def main():
         floor_kib = stripped_kib(floor_exe, strip) if os.path.exists(floor_exe) else None
         report.row(f"Stripped size, build/windows-{arch}/zhmi.exe", f"{kib:.1f} KiB",
                    f"{floor_kib:.1f} KiB" if floor_kib else "", f"{kib / floor_kib:.2f} ×" if floor_kib else "",
-                   goal, verdict(kib * 1024 <= 300_000) if goal else "")
+                   goal, verdict(os.path.getsize(exe) <= X86_BYTES) if goal else "")
+    report.sections.append(size_section(source))
     p, f = median_of(cycles, 0, "peak"), median_of(cycles, 1, "peak")
     report.row(f"Peak memory (VmHWM after a cycle and the idle time, median of {args.cycle_runs})",
                f"{p / 1024:.1f} MiB", f"{f / 1024:.1f} MiB", f"{p / f:.2f} ×", "≤ 1.1 ×", verdict(p <= 1.1 * f))
@@ -357,14 +362,35 @@ def main():
     write(args, report, notes, machine(build))
 
 
+def size_section(source):
+    """The Markdown section that says what each part of each Windows exe costs,
+    from the exe and the link map beside it."""
+    columns = []
+    for arch in ("x86", "x64"):
+        exe, link_map = (os.path.join(source, f"build/windows-{arch}/zhmi.{ext}") for ext in ("exe", "map"))
+        if os.path.exists(exe) and os.path.exists(link_map):
+            columns.append((f"windows-{arch}", *size_report.report(exe, link_map)))
+    if not columns:
+        return "## What each part of the Windows exes costs\n\nNot measured: no Windows build with its link map.\n"
+    return ("## What each part of the Windows exes costs\n\n"
+            "Bytes of each stripped `zhmi.exe`, attributed by `bench/size_report.py` from the exe's section table "
+            "and the link map `zhmi.map` beside it: every input section the map places in a section of the file "
+            "counts to the part its object or library belongs to; what is left is headers and padding.\n\n"
+            + size_report.markdown_table(columns) + "\n")
+
+
 def write(args, report, notes, info):
     with open(args.out, "w") as out:
         out.write(open(os.path.join(os.path.dirname(__file__), "report_head.md")).read())
-        out.write("\n## Figures\n\n" + report.table() + "\n\n## Machine\n\n")
+        out.write("\n## Figures\n\n" + report.table() + "\n\n")
+        out.write("".join(section + "\n" for section in report.sections))
+        out.write("## Machine\n\n")
         out.write("\n".join(f"- {key}: {value}" for key, value in info.items()))
         out.write(f"\n- Measured: {time.strftime('%Y-%m-%d %H:%M %Z')}\n\n## Command\n\n```\n{args.command}\n```\n\n")
         out.write("## Raw samples\n\n" + "\n".join(f"- {n}" for n in notes) + "\n")
     print(report.table())
+    for section in report.sections:
+        print("\n" + section)
 
 
 if __name__ == "__main__":

@@ -11,11 +11,11 @@ cycle_runs=${2:-3}
 cd "$source_dir"
 cmake --preset linux >/dev/null
 cmake --build --preset linux
-# The Windows builds, where they have been configured, get their
-# floors and the pacing harness too; a failure there leaves those figures out.
+# The Windows builds, where they have been configured, build their
+# programs, floors and pacing harness too; a failure there leaves those figures out.
 for arch in x86 x64; do
   [ -f "build/windows-$arch/build.ninja" ] || continue
-  cmake --build "build/windows-$arch" --target floor_win32 pacing ||
+  cmake --build "build/windows-$arch" --target zhmi floor_win32 pacing ||
     echo "run.sh: the Windows $arch benchmark targets did not build" >&2
 done
 

@@ -2,8 +2,9 @@
 # windows-tests.sh: builds the 32-bit and the 64-bit Windows programs and runs
 # their tests: the 32-bit exe is checked as a file, the 64-bit build runs its
 # tests under Wine on the X display in DISPLAY. Then it makes the zip of each
-# and checks that it holds zhmi.exe and README.txt and nothing else. Needs
-# the packages scripts/setup.sh installs for testing.
+# and checks that it holds zhmi.exe and README.txt and nothing else, and that
+# the readme gives the version. Needs the packages scripts/setup.sh installs
+# for testing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 for preset in windows-x86 windows-x64; do
@@ -15,13 +16,18 @@ done
 for preset in windows-x86 windows-x64; do
   rm -f "build/$preset"/zhmi-*.zip
   cmake --build --preset "$preset" --target package
-  python3 - "build/$preset"/zhmi-*.zip <<'PY'
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "build/$preset/CMakeCache.txt")
+  python3 - "$version" "build/$preset"/zhmi-*.zip <<'PY'
 import sys, zipfile
-if len(sys.argv) != 2:
-    sys.exit(f"not one zip but {sys.argv[1:]}")
-names = sorted(zipfile.ZipFile(sys.argv[1]).namelist())
+version, zips = sys.argv[1], sys.argv[2:]
+if len(zips) != 1:
+    sys.exit(f"not one zip but {zips}")
+archive = zipfile.ZipFile(zips[0])
+names = sorted(archive.namelist())
 if names != ["README.txt", "zhmi.exe"]:
-    sys.exit(f"{sys.argv[1]} holds {names}, not just README.txt and zhmi.exe")
-print(f"{sys.argv[1]}: {' '.join(names)}")
+    sys.exit(f"{zips[0]} holds {names}, not just README.txt and zhmi.exe")
+if f"Version {version}." not in archive.read("README.txt").decode("utf-8"):
+    sys.exit(f"README.txt in {zips[0]} does not give the version {version}")
+print(f"{zips[0]}: {' '.join(names)}, version {version}")
 PY
 done
