@@ -97,6 +97,10 @@ TEST_F(QtTest, AssistiveTechnologySeesAPushButtonNamedZhmi) {
   EXPECT_EQ(accessible->role(), QAccessible::Button);
   EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8("ЖМИ"));
   EXPECT_TRUE(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  QAccessibleInterface* frame = accessible->parent();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->role(), QAccessible::Window);
+  EXPECT_EQ(frame->text(QAccessible::Name), Window->windowTitle());
 }
 
 TEST_F(QtTest, AClickAnimatesAndAnotherStopsAndResets) {

@@ -1,5 +1,6 @@
 // The Qt 6 Widgets widget set: a form is a top-level QWidget, a button a
 // QPushButton placed by hand, a timer a precise QTimer.
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QBuffer>
 #include <QCloseEvent>
@@ -50,6 +51,14 @@ private:
   void Report() { widgetset::FormBoundsChanged(FForm, {x(), y(), width(), height()}); }
   TForm& FForm;
 };
+
+// A form's window is, to assistive technology, a frame named by its caption,
+// as a main window is; Qt takes any other top-level widget for a client area,
+// which a screen reader reads as a filler.
+QAccessibleInterface* AccessibleForm(const QString&, QObject* object) {
+  auto* window = dynamic_cast<FormWindow*>(object);
+  return window ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
+}
 
 QIcon LoadIcon() {
   QIcon icon;
@@ -111,6 +120,7 @@ public:
     FApp = std::make_unique<QApplication>(FArgc, FArgv);
     qInstallMessageHandler(previous);
     QApplication::setWindowIcon(LoadIcon());
+    QAccessible::installFactory(AccessibleForm);
     EndOnTerminationSignals();
     return {};
   }
