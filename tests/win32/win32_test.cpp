@@ -81,7 +81,9 @@ int Count(const std::string& text, const std::string& part) {
 
 // Acts as the user on every error box from inside the box's own loop, then
 // dismisses it, for as long as it lives. A thread timer polls, since the
-// box's loop dispatches it like any other message.
+// box's loop dispatches it like any other message. A box that opens over the
+// one being handled is counted and dismissed at once, so that a cascade of
+// boxes ends and fails the test rather than hanging it.
 class ErrorBoxUser {
 public:
   explicit ErrorBoxUser(std::function<void(HWND)> user) : FUser(std::move(user)) {
@@ -93,21 +95,32 @@ public:
     Current = nullptr;
   }
 
+  int Nested = 0;
+
 private:
   static void CALLBACK Poll(HWND, UINT, UINT_PTR, DWORD) {
-    if (!Current || Current->FBusy) return;
-    const std::vector<HWND> boxes = ErrorBoxes();
-    if (boxes.empty()) return;
-    Current->FBusy = true;
-    Current->FUser(boxes.front());
-    SendMessageW(boxes.front(), WM_COMMAND, IDOK, 0);
-    Current->FBusy = false;
+    if (Current) Current->Act();
+  }
+  void Act() {
+    for (HWND box : ErrorBoxes()) {
+      if (box == FHandling) continue;
+      if (FHandling) {
+        ++Nested;
+        SendMessageW(box, WM_COMMAND, IDOK, 0);
+        continue;
+      }
+      FHandling = box;
+      FUser(box);
+      SendMessageW(box, WM_COMMAND, IDOK, 0);
+      FHandling = nullptr;
+      return;
+    }
   }
 
   static inline ErrorBoxUser* Current = nullptr;
   std::function<void(HWND)> FUser;
   UINT_PTR FTimer = 0;
-  bool FBusy = false;
+  HWND FHandling = nullptr;
 };
 
 class Win32Test : public ::testing::Test {
@@ -292,6 +305,7 @@ TEST_F(Win32Test, OneErrorBoxAtATimeAndNoErrorIsLost) {
   const std::string errors = testing::internal::GetCapturedStderr();
 
   EXPECT_EQ(shown, (std::vector<std::wstring>{L"tick failed", L"tick failed", L"click failed"}));
+  EXPECT_EQ(user.Nested, 0) << "boxes opened over a box";
   EXPECT_EQ(ticks, 2);
   EXPECT_EQ(Count(errors, ": tick failed\n"), 2) << errors;
   EXPECT_EQ(Count(errors, ": click failed\n"), 4) << errors;
