@@ -59,17 +59,16 @@ LRESULT CALLBACK CountPlacements(HWND window, UINT message, WPARAM wParam, LPARA
   return DefSubclassProc(window, message, wParam, lParam);
 }
 
+BOOL CALLBACK CollectBox(HWND window, LPARAM boxes) {
+  if (IsWindowVisible(window) && ClassName(window) == L"#32770")
+    reinterpret_cast<std::vector<HWND>*>(boxes)->push_back(window);
+  return TRUE;
+}
+
 // The message boxes of this thread that are on screen.
 std::vector<HWND> ErrorBoxes() {
   std::vector<HWND> boxes;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM param) {
-        if (IsWindowVisible(window) && ClassName(window) == L"#32770")
-          reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&boxes));
+  EnumThreadWindows(GetCurrentThreadId(), CollectBox, reinterpret_cast<LPARAM>(&boxes));
   return boxes;
 }
 
