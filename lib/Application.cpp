@@ -113,7 +113,13 @@ void TApplication::HandleException(TObject*) {
 
 void TApplication::ShowException(const std::exception& error) {
   std::fputs((Title + ": " + error.what() + "\n").c_str(), stderr);
-  if (FDriver) FDriver->ShowError(Title, error.what());
+  if (!FDriver || FShowingError) return;
+  struct Open {
+    bool& showing;
+    explicit Open(bool& s) : showing(s) { showing = true; }
+    ~Open() { showing = false; }
+  } open(FShowingError);
+  FDriver->ShowError(Title, error.what());
 }
 
 void widgetset::ReportEscapedException() noexcept { Application->HandleException(nullptr); }

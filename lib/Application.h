@@ -42,8 +42,17 @@ public:
   void Run();
   // Reports the exception being handled; call it from inside a catch block.
   void HandleException(TObject* Sender);
-  // Reports `error` on standard error and in a message box where one can be shown.
+  // Reports `error` on standard error and in a message box where one can be
+  // shown. At most one box is open at a time: an error raised while it is
+  // open, by an event its modal loop dispatched, goes to standard error only.
   void ShowException(const std::exception& error);
+  // True while an error box is open. Ticks are dropped meanwhile on every
+  // widget set: the program stands still behind the box and goes on from
+  // where it was once the box is dismissed, so that a handler that fails on
+  // every tick cannot fail again behind its own box. Qt's loop never
+  // re-enters a timer whose handler is still running, so this also makes
+  // the other widget sets behave as Qt's does.
+  bool ShowingError() const { return FShowingError; }
 
   // Calls `handler`, reporting whatever it raises, for an event from the window system.
   template <class Handler>
@@ -74,6 +83,7 @@ private:
 
   std::unique_ptr<widgetset::Driver> FDriver;
   bool FConnected = false;
+  bool FShowingError = false;
   TForm* FMainForm = nullptr;
 };
 

@@ -44,7 +44,10 @@ void TTimer::UpdateTimer() {
   throw EOutOfResources("No timers available");
 }
 
-void widgetset::TimerExpired(TTimer& timer) { Application->Dispatch(&timer, [&timer] { timer.Timer(); }); }
+void widgetset::TimerExpired(TTimer& timer) {
+  if (Application->ShowingError()) return;
+  Application->Dispatch(&timer, [&timer] { timer.Timer(); });
+}
 
 static const TRegisterClass<TTimer, TComponent> TimerClass("TTimer", {
     {"Enabled", BoolProperty<TTimer, &TTimer::SetEnabled>()},

@@ -6,7 +6,7 @@ packages=(g++ cmake ninja-build qt6-base-dev fonts-dejavu-core python3)
 if [ "${1:-run}" = test ]; then
   packages+=(googletest libgtest-dev libx11-dev xvfb xdotool imagemagick desktop-file-utils dpkg-dev lintian dpkg-repack
              mingw-w64 g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 wine wine64 openbox wmctrl
-             clang libclang-rt-dev valgrind)
+             clang libclang-rt-dev valgrind at-spi2-core python3-pyatspi dbus gdb)
 fi
 missing=()
 for p in "${packages[@]}"; do

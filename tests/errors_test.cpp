@@ -40,6 +40,44 @@ TEST_F(ErrorsTest, AnErrorInEitherHandlerIsReportedAndTheProgramGoesOn) {
   EXPECT_TRUE(Form1->Timer1->Enabled);
 }
 
+// A handler that fails on every tick opens one box. Behind it ticks are
+// dropped and a failing click is reported on standard error only; once the
+// box is dismissed the ticks go on and the next failure opens a box again.
+TEST_F(ErrorsTest, OneErrorBoxAtATimeAndNoErrorIsLost) {
+  int ticks = 0;
+  Form1->Timer1->OnTimer = [&ticks](TObject*) {
+    ++ticks;
+    throw Exception("tick failed");
+  };
+  Form1->Button1->OnClick = [](TObject*) { throw Exception("click failed"); };
+  Form1->Timer1->Enabled = true;
+  int boxes = 0;
+  headless::WhileErrorShown([&](const std::string& message) {
+    ++boxes;
+    EXPECT_EQ(message, "tick failed");
+    const int before = ticks;
+    Ticks(20);
+    EXPECT_EQ(ticks, before) << "a tick ran behind the box";
+    Click();
+    EXPECT_EQ(headless::Errors().size(), static_cast<std::size_t>(boxes)) << "a second box opened";
+  });
+  testing::internal::CaptureStderr();
+
+  Ticks(1);
+  EXPECT_EQ(boxes, 1);
+  const std::int64_t dismissed = headless::Now();
+  Ticks(1);
+  headless::WhileErrorShown({});
+
+  EXPECT_EQ(boxes, 2) << "no box after the first was dismissed";
+  EXPECT_EQ(ticks, 2);
+  EXPECT_EQ(headless::Now(), dismissed + 50 + 20 * 50) << "time ran backwards after a box";
+  EXPECT_EQ(headless::Errors(), (std::vector<std::string>{"tick failed", "tick failed"}));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "program: tick failed\nprogram: click failed\nprogram: tick failed\nprogram: click failed\n");
+  EXPECT_TRUE(Form1->Timer1->Enabled);
+}
+
 TEST(EntryTest, RunsTheProgramUntilTheWindowIsClosed) {
   RestartApplication();
   bool looped = false;

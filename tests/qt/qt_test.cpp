@@ -4,15 +4,53 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "ProgramFixture.h"
 
 namespace {
 
 QRect Rect(const widgetset::Bounds& b) { return {b.Left, b.Top, b.Width, b.Height}; }
+
+std::vector<QMessageBox*> ErrorBoxes() {
+  std::vector<QMessageBox*> boxes;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) boxes.push_back(box);
+  return boxes;
+}
+
+int Count(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// Acts as the user on every error box from inside the box's own loop, then
+// dismisses it, for as long as it lives.
+class ErrorBoxUser {
+public:
+  explicit ErrorBoxUser(std::function<void(QMessageBox&)> user) {
+    QObject::connect(&FPoll, &QTimer::timeout, [this, user] {
+      const std::vector<QMessageBox*> boxes = ErrorBoxes();
+      if (boxes.empty()) return;
+      FPoll.stop();
+      user(*boxes.front());
+      boxes.front()->done(QMessageBox::Ok);
+      FPoll.start();
+    });
+    FPoll.start(20);
+  }
+
+private:
+  QTimer FPoll;
+};
 
 class QtTest : public ::testing::Test {
 protected:
@@ -59,6 +97,10 @@ TEST_F(QtTest, AssistiveTechnologySeesAPushButtonNamedZhmi) {
   EXPECT_EQ(accessible->role(), QAccessible::Button);
   EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8("ЖМИ"));
   EXPECT_TRUE(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  QAccessibleInterface* frame = accessible->parent();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->role(), QAccessible::Window);
+  EXPECT_EQ(frame->text(QAccessible::Name), Window->windowTitle());
 }
 
 TEST_F(QtTest, AClickAnimatesAndAnotherStopsAndResets) {
@@ -102,6 +144,40 @@ TEST_F(QtTest, ResizingIsUndoneByAClick) {
   EXPECT_EQ(Window->geometry().size(), QSize(300, 300));
   EXPECT_EQ(Form1->Width, 300);
   EXPECT_EQ(Form1->Height, 300);
+}
+
+// A tick handler that always fails opens one box at a time; behind it ticks
+// wait and a failing click is reported on standard error only. Once it is
+// dismissed the ticks go on and fail again, and a failing click with no box
+// open shows its own.
+TEST_F(QtTest, OneErrorBoxAtATimeAndNoErrorIsLost) {
+  int ticks = 0;
+  Form1->Timer1->OnTimer = [&ticks](TObject*) {
+    ++ticks;
+    throw Exception("tick failed");
+  };
+  Form1->Button1->OnClick = [](TObject*) { throw Exception("click failed"); };
+  std::vector<std::string> shown;
+  ErrorBoxUser user([&](QMessageBox& box) {
+    shown.push_back(box.text().toStdString());
+    const int before = ticks;
+    QTest::qWait(300);
+    EXPECT_EQ(ticks, before) << "a tick ran behind the box";
+    Button->click();
+    EXPECT_EQ(ErrorBoxes().size(), 1u);
+    if (shown.size() == 2) Form1->Timer1->Enabled = false;
+  });
+  testing::internal::CaptureStderr();
+
+  Form1->Timer1->Enabled = true;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 2; }, 10000));
+  Press();
+  const std::string errors = testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(shown, (std::vector<std::string>{"tick failed", "tick failed", "click failed"}));
+  EXPECT_EQ(ticks, 2);
+  EXPECT_EQ(Count(errors, ": tick failed\n"), 2) << errors;
+  EXPECT_EQ(Count(errors, ": click failed\n"), 4) << errors;
 }
 
 TEST_F(QtTest, ClosingMidAnimationEndsTheLoop) {

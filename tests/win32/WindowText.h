@@ -18,21 +18,24 @@ inline std::wstring ClassName(HWND window) {
   return std::wstring(name, GetClassNameW(window, name, 64));
 }
 
+struct ClassSearch {
+  const wchar_t* Class;
+  HWND Found;
+};
+
+// A named function, not a lambda: the 32-bit compiler makes no stdcall
+// pointer of a lambda.
+inline BOOL CALLBACK FindClass(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<ClassSearch*>(param);
+  if (ClassName(window) != search->Class) return TRUE;
+  search->Found = window;
+  return FALSE;
+}
+
 // The top-level window of this thread whose class is `className`: the test's
 // own, never another test's that runs beside it.
 inline HWND ThreadWindow(const wchar_t* className) {
-  struct Search {
-    const wchar_t* Class;
-    HWND Found;
-  } search{className, nullptr};
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM param) {
-        auto* s = reinterpret_cast<Search*>(param);
-        if (ClassName(window) != s->Class) return TRUE;
-        s->Found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  ClassSearch search{className, nullptr};
+  EnumThreadWindows(GetCurrentThreadId(), FindClass, reinterpret_cast<LPARAM>(&search));
   return search.Found;
 }

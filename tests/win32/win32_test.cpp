@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ProgramFixture.h"
 #include "WindowText.h"
@@ -55,6 +58,69 @@ LRESULT CALLBACK CountPlacements(HWND window, UINT message, WPARAM wParam, LPARA
   }
   return DefSubclassProc(window, message, wParam, lParam);
 }
+
+BOOL CALLBACK CollectBox(HWND window, LPARAM boxes) {
+  if (IsWindowVisible(window) && ClassName(window) == L"#32770")
+    reinterpret_cast<std::vector<HWND>*>(boxes)->push_back(window);
+  return TRUE;
+}
+
+// The message boxes of this thread that are on screen.
+std::vector<HWND> ErrorBoxes() {
+  std::vector<HWND> boxes;
+  EnumThreadWindows(GetCurrentThreadId(), CollectBox, reinterpret_cast<LPARAM>(&boxes));
+  return boxes;
+}
+
+int Count(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// Acts as the user on every error box from inside the box's own loop, then
+// dismisses it, for as long as it lives. A thread timer polls, since the
+// box's loop dispatches it like any other message. A box that opens over the
+// one being handled is counted and dismissed at once, so that a cascade of
+// boxes ends and fails the test rather than hanging it.
+class ErrorBoxUser {
+public:
+  explicit ErrorBoxUser(std::function<void(HWND)> user) : FUser(std::move(user)) {
+    Current = this;
+    FTimer = SetTimer(nullptr, 0, 20, Poll);
+  }
+  ~ErrorBoxUser() {
+    KillTimer(nullptr, FTimer);
+    Current = nullptr;
+  }
+
+  int Nested = 0;
+
+private:
+  static void CALLBACK Poll(HWND, UINT, UINT_PTR, DWORD) {
+    if (Current) Current->Act();
+  }
+  void Act() {
+    for (HWND box : ErrorBoxes()) {
+      if (box == FHandling) continue;
+      if (FHandling) {
+        ++Nested;
+        SendMessageW(box, WM_COMMAND, IDOK, 0);
+        continue;
+      }
+      FHandling = box;
+      FUser(box);
+      SendMessageW(box, WM_COMMAND, IDOK, 0);
+      FHandling = nullptr;
+      return;
+    }
+  }
+
+  static inline ErrorBoxUser* Current = nullptr;
+  std::function<void(HWND)> FUser;
+  UINT_PTR FTimer = 0;
+  HWND FHandling = nullptr;
+};
 
 class Win32Test : public ::testing::Test {
 protected:
@@ -205,6 +271,43 @@ TEST_F(Win32Test, ClosingTheWindowEndsTheLoopAlsoMidAnimation) {
   RestartApplication();
   EXPECT_FALSE(IsWindow(Window));
   EXPECT_FALSE(IsWindow(Button));
+}
+
+// A tick handler that always fails opens one box at a time; behind it ticks
+// wait and a failing click is reported on standard error only. Once it is
+// dismissed the ticks go on and fail again, and a failing click with no box
+// open shows its own.
+TEST_F(Win32Test, OneErrorBoxAtATimeAndNoErrorIsLost) {
+  Show();
+  int ticks = 0;
+  Form1->Timer1->OnTimer = [&ticks](TObject*) {
+    ++ticks;
+    throw Exception("tick failed");
+  };
+  Form1->Button1->OnClick = [](TObject*) { throw Exception("click failed"); };
+  std::vector<std::wstring> shown;
+  ErrorBoxUser user([&](HWND box) {
+    shown.push_back(Text(GetDlgItem(box, 0xFFFF)));
+    const int before = ticks;
+    const ULONGLONG until = GetTickCount64() + 300;
+    PumpUntil([until] { return GetTickCount64() >= until; });
+    EXPECT_EQ(ticks, before) << "a tick ran behind the box";
+    SendMessageW(Window, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(Button), BN_CLICKED), reinterpret_cast<LPARAM>(Button));
+    EXPECT_EQ(ErrorBoxes().size(), 1u);
+    if (shown.size() == 2) Form1->Timer1->Enabled = false;
+  });
+  testing::internal::CaptureStderr();
+
+  Form1->Timer1->Enabled = true;
+  ASSERT_TRUE(PumpUntil([&] { return shown.size() == 2; }));
+  Click();
+  const std::string errors = testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(shown, (std::vector<std::wstring>{L"tick failed", L"tick failed", L"click failed"}));
+  EXPECT_EQ(user.Nested, 0) << "boxes opened over a box";
+  EXPECT_EQ(ticks, 2);
+  EXPECT_EQ(Count(errors, ": tick failed\n"), 2) << errors;
+  EXPECT_EQ(Count(errors, ": click failed\n"), 4) << errors;
 }
 
 TEST(Win32ResourcesTest, TheExeCarriesTheFormTheIconAndOneManifest) {

@@ -43,6 +43,9 @@ void SetTimersAvailable(bool available);
 void FailNextConnect(const std::string& reason);
 // Makes Run call `user` for what the user does once the loop runs.
 void OnRun(std::function<void()> user);
+// Makes every error box call `user` with its message while it is open, for
+// what the user does then; the box is dismissed when `user` returns.
+void WhileErrorShown(std::function<void(const std::string&)> user);
 // True when the last Run ended with its window still open, after a virtual
 // hour in which nothing closed it.
 bool RunGaveUp();

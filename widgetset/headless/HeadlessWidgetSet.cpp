@@ -32,6 +32,7 @@ constexpr std::int64_t kPatienceMs = 60 * 60 * 1000;
 
 std::string NextConnectFailure;
 std::function<void()> User;
+std::function<void(const std::string&)> ErrorBoxUser;
 
 class HeadlessDriver final : public widgetset::Driver {
 public:
@@ -59,13 +60,17 @@ public:
   }
   void StopTimer(Handle* timer) override { Remove(timer); }
   void Run(Handle* mainForm) override;
-  void ShowError(const std::string&, const std::string& text) override { Errors.push_back(text); }
+  void ShowError(const std::string&, const std::string& text) override {
+    Errors.push_back(text);
+    if (ErrorBoxUser) ErrorBoxUser(text);
+  }
   std::optional<std::string_view> SystemResource(std::string_view) override { return std::nullopt; }
 
-  // Runs the timer expiries due up to `until`, in time order.
+  // Runs the timer expiries due up to `until`, in time order. An expiry may
+  // open an error box in which the user lets more time pass.
   void AdvanceTo(std::int64_t until) {
     while (Handle* timer = NextDue(until)) Expire(*timer);
-    Now = until;
+    Now = std::max(Now, until);
   }
   Handle* ButtonAt(const Handle* form, int x, int y);
   void Press(Handle* button) {
@@ -179,6 +184,7 @@ void Close(Handle* window) {
 void SetTimersAvailable(bool available) { Headless().TimersAvailable = available; }
 void FailNextConnect(const std::string& reason) { NextConnectFailure = reason; }
 void OnRun(std::function<void()> user) { User = std::move(user); }
+void WhileErrorShown(std::function<void(const std::string&)> user) { ErrorBoxUser = std::move(user); }
 bool RunGaveUp() { return Headless().GaveUp; }
 
 Bounds ScreenBounds(const Handle* handle) { return handle->Place; }

@@ -1,5 +1,6 @@
 // The Qt 6 Widgets widget set: a form is a top-level QWidget, a button a
 // QPushButton placed by hand, a timer a precise QTimer.
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QBuffer>
 #include <QCloseEvent>
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -50,6 +52,14 @@ private:
   TForm& FForm;
 };
 
+// A form's window is, to assistive technology, a frame named by its caption,
+// as a main window is; Qt takes any other top-level widget for a client area,
+// which a screen reader reads as a filler.
+QAccessibleInterface* AccessibleForm(const QString&, QObject* object) {
+  auto* window = dynamic_cast<FormWindow*>(object);
+  return window ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
+}
+
 QIcon LoadIcon() {
   QIcon icon;
   std::optional<std::string_view> data = widgetset::ProgramResource("MAINICON");
@@ -80,6 +90,19 @@ void SetTerminationHandler(void (*handler)(int)) {
   for (int signo : {SIGTERM, SIGINT}) sigaction(signo, &action, nullptr);
 }
 
+// Qt ends the program with abort() when it cannot open its platform, as when
+// the X server refuses the connection or is gone. While Qt connects, its
+// messages are printed as Qt would print them, and a fatal one ends the
+// program as a failure the user can read: a last line that says so and exit
+// status 1, never an abort with a core dump.
+void EndOnFatalMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
+  if (type != QtFatalMsg) return;
+  std::fprintf(stderr, "%s: the window system cannot be reached; the program ends\n", program_invocation_short_name);
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
 bool HaveDisplay() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
     if (const char* value = std::getenv(name); value && *value) return true;
@@ -93,8 +116,11 @@ public:
     if (!HaveDisplay())
       return "There is no display to open the window on: DISPLAY is not set. "
              "Start the program from a desktop session, or under xvfb-run.";
+    const QtMessageHandler previous = qInstallMessageHandler(EndOnFatalMessage);
     FApp = std::make_unique<QApplication>(FArgc, FArgv);
+    qInstallMessageHandler(previous);
     QApplication::setWindowIcon(LoadIcon());
+    QAccessible::installFactory(AccessibleForm);
     EndOnTerminationSignals();
     return {};
   }
