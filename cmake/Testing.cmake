@@ -15,8 +15,11 @@ if(CMAKE_CROSSCOMPILING_EMULATOR AND NOT EMSCRIPTEN)
 endif()
 
 function(zhmi_discover_tests target)
-  if(NOT CMAKE_CROSSCOMPILING OR EMSCRIPTEN)
+  if(NOT CMAKE_CROSSCOMPILING)
     gtest_discover_tests(${target} ${ARGN})
+  elseif(EMSCRIPTEN)
+    # Node loads a test's WebAssembly slowly on a busy machine.
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${ARGN})
   elseif(CMAKE_CROSSCOMPILING_EMULATOR)
     set(args ${ARGN})
     list(FIND args PROPERTIES properties)
