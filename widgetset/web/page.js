@@ -12,7 +12,7 @@ var zhmiPage = {
   ready: function() { return typeof document === 'object' && document.body ? 1 : 0; },
 
   programName: function() {
-    var file = location.pathname.split('/').pop();
+    var file = typeof location === 'object' ? location.pathname.split('/').pop() : '';
     return file.replace(/\.[^.]*$/, '') || 'zhmi';
   },
 
@@ -155,6 +155,7 @@ var zhmiPage = {
   // The dialogs show one at a time, in order; each is modal to the page as
   // the desktop's message box is to the program, but blocks no script.
   showError: function(title, text) {
+    if (!zhmiPage.ready()) return;
     zhmiPage.errors.push({title: title, text: text});
     if (zhmiPage.errors.length === 1) zhmiPage.showNextError();
   },
