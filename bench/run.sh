@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # bench/run.sh: builds the Linux preset, starts two X servers of its own, and
 # measures the program against its floors side by side; prints the table and
-# writes docs/performance.md. Takes about five minutes.
+# writes docs/performance.md, then the web page's figures in
+# docs/performance-web.md. Takes about five minutes.
 #
 #   bench/run.sh [STARTUP_RUNS [CYCLE_RUNS]]
 set -euo pipefail
@@ -44,3 +45,9 @@ done
 python3 "$source_dir/bench/measure.py" --source "$source_dir" --displays "${displays[0]},${displays[1]}" \
   --startup-runs "$startup_runs" --cycle-runs "$cycle_runs" \
   --command "bench/run.sh $startup_runs $cycle_runs" --out "$source_dir/docs/performance.md"
+
+# The web page against its floor in headless Chromium; a failure there leaves
+# those figures out.
+{ cmake --preset web >/dev/null && cmake --build --preset web --target zhmi &&
+  /usr/bin/python3 "$source_dir/bench/web_measure.py" "$source_dir/build/web" "$source_dir/docs/performance-web.md" \
+    "$startup_runs" "$cycle_runs"; } || echo "run.sh: the web figures were not measured" >&2

@@ -1,12 +1,13 @@
 # zhmi_discover_tests(TARGET): registers a GoogleTest executable's tests with
 # CTest. A cross build lists them when the tests run, through the emulator;
-# a cross build without one (32-bit Windows here) builds the tests only.
+# a cross build without one (32-bit Windows here) builds the tests only. The
+# web build's emulator, node, lists them right after the build.
 #
 # Under Wine the tests need the build's Wine prefix: the fixture "wine" makes
 # it before them and stops its Wine server after them.
 include_guard(GLOBAL)
 
-if(CMAKE_CROSSCOMPILING_EMULATOR)
+if(CMAKE_CROSSCOMPILING_EMULATOR AND NOT EMSCRIPTEN)
   add_test(NAME wine.prefix COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --boot "${CMAKE_BINARY_DIR}")
   add_test(NAME wine.stop COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --stop "${CMAKE_BINARY_DIR}")
   set_tests_properties(wine.prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 600)
@@ -16,6 +17,9 @@ endif()
 function(zhmi_discover_tests target)
   if(NOT CMAKE_CROSSCOMPILING)
     gtest_discover_tests(${target} ${ARGN})
+  elseif(EMSCRIPTEN)
+    # Node loads a test's WebAssembly slowly on a busy machine.
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${ARGN})
   elseif(CMAKE_CROSSCOMPILING_EMULATOR)
     set(args ${ARGN})
     list(FIND args PROPERTIES properties)

@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# setup.sh [run|test]: installs the Debian packages that building and running
-# (or building and testing) need, if any are missing.
+# setup.sh [run|test|web]: installs the Debian packages that building and
+# running (or building and testing, or building the web page) need, if any
+# are missing.
 set -euo pipefail
 packages=(g++ cmake ninja-build qt6-base-dev fonts-dejavu-core python3)
 if [ "${1:-run}" = test ]; then
   packages+=(googletest libgtest-dev libx11-dev xvfb xdotool imagemagick desktop-file-utils dpkg-dev lintian dpkg-repack
              mingw-w64 g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 wine wine64 openbox wmctrl
              clang libclang-rt-dev valgrind at-spi2-core python3-pyatspi dbus gdb)
+fi
+if [ "${1:-run}" = test ]; then
+  packages+=(emscripten nodejs chromium chromium-driver python3-selenium)
+elif [ "${1:-run}" = web ]; then
+  packages+=(emscripten nodejs)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -2,7 +2,8 @@
 # test.sh: installs what is missing, builds everything and runs every test:
 # the Linux suite on a private Xvfb, the package installed and started, the
 # fuzzer and the sanitizer suite, then the Windows builds and their tests under
-# Wine on the same display.
+# Wine on the same display, then the web page's suites under node and in
+# headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -58,3 +59,4 @@ ctest --preset linux
 bash tests/package.sh
 bash scripts/hardening-tests.sh
 bash scripts/windows-tests.sh
+bash scripts/web-tests.sh

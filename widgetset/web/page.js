@@ -1,0 +1,184 @@
+// The page's side of the web widget set: the elements of windows, buttons and
+// error dialogs, and the timeouts of timers. The driver names each by the
+// address of its handle; the elements call back through the driver's entries.
+var zhmiPage = {
+  windows: new Map(),
+  buttons: new Map(),
+  timeouts: new Map(),
+  errors: [],
+  iconUrl: '',
+  mainWindow: 0,
+
+  ready: function() { return typeof document === 'object' && document.body ? 1 : 0; },
+
+  programName: function() {
+    var file = typeof location === 'object' ? location.pathname.split('/').pop() : '';
+    return file.replace(/\.[^.]*$/, '') || 'zhmi';
+  },
+
+  // The icon serves as the page's favicon and as the window's title-bar icon;
+  // the page names none before it, so the browser asks the server for none.
+  setIcon: function(bytes) {
+    zhmiPage.iconUrl = URL.createObjectURL(new Blob([bytes], {type: 'image/x-icon'}));
+    document.querySelector('link[rel=icon]').href = zhmiPage.iconUrl;
+  },
+
+  element: function(tag, className, parent) {
+    var node = document.createElement(tag);
+    node.className = className;
+    parent.appendChild(node);
+    return node;
+  },
+
+  createWindow: function(handle) {
+    var frame = zhmiPage.element('section', 'zhmi-window', document.body);
+    frame.hidden = true;
+    var title = zhmiPage.element('div', 'zhmi-title', frame);
+    var icon = zhmiPage.element('img', 'zhmi-icon', title);
+    icon.alt = '';
+    if (zhmiPage.iconUrl) icon.src = zhmiPage.iconUrl;
+    var caption = zhmiPage.element('span', 'zhmi-caption', title);
+    var close = zhmiPage.element('button', 'zhmi-close', title);
+    close.type = 'button';
+    close.textContent = '\u2715';
+    close.title = 'Close';
+    close.setAttribute('aria-label', 'Close');
+    var client = zhmiPage.element('div', 'zhmi-client', frame);
+    var win = {handle: handle, frame: frame, caption: caption, client: client, left: 0, top: 0};
+    close.addEventListener('click', function() { zhmiPage.close(win); });
+    ['right', 'bottom', 'corner'].forEach(function(edge) { zhmiPage.resizeBy(win, edge); });
+    zhmiPage.windows.set(handle, win);
+  },
+
+  // Dragging an edge of the frame resizes the client area, as a desktop
+  // window's frame does; the form hears of each new size.
+  resizeBy: function(win, edge) {
+    var grip = zhmiPage.element('div', 'zhmi-edge zhmi-edge-' + edge, win.frame);
+    grip.addEventListener('pointerdown', function(down) {
+      down.preventDefault();
+      grip.setPointerCapture(down.pointerId);
+      var width = win.client.offsetWidth, height = win.client.offsetHeight;
+      function move(event) {
+        if (edge !== 'bottom') win.client.style.width = Math.max(0, width + event.clientX - down.clientX) + 'px';
+        if (edge !== 'right') win.client.style.height = Math.max(0, height + event.clientY - down.clientY) + 'px';
+        _zhmi_web_bounds_changed(win.handle, win.left, win.top, win.client.offsetWidth, win.client.offsetHeight);
+      }
+      function up() {
+        grip.removeEventListener('pointermove', move);
+        grip.removeEventListener('pointerup', up);
+      }
+      grip.addEventListener('pointermove', move);
+      grip.addEventListener('pointerup', up);
+    });
+  },
+
+  createButton: function(handle, parent) {
+    var button = zhmiPage.element('button', 'zhmi-button', zhmiPage.windows.get(parent).client);
+    button.type = 'button';
+    button.addEventListener('click', function() { _zhmi_web_clicked(handle); });
+    zhmiPage.buttons.set(handle, button);
+  },
+
+  remove: function(handle) {
+    var win = zhmiPage.windows.get(handle);
+    var node = win ? win.frame : zhmiPage.buttons.get(handle);
+    if (node) node.remove();
+    zhmiPage.windows.delete(handle);
+    zhmiPage.buttons.delete(handle);
+  },
+
+  setBounds: function(handle, left, top, width, height) {
+    var win = zhmiPage.windows.get(handle);
+    var style = win ? win.frame.style : zhmiPage.buttons.get(handle).style;
+    style.left = left + 'px';
+    style.top = top + 'px';
+    if (win) {
+      win.left = left;
+      win.top = top;
+      style = win.client.style;
+    }
+    style.width = width + 'px';
+    style.height = height + 'px';
+  },
+
+  setCaption: function(handle, text) {
+    var win = zhmiPage.windows.get(handle);
+    if (!win) {
+      zhmiPage.buttons.get(handle).textContent = text;
+      return;
+    }
+    win.caption.textContent = text;
+    win.frame.setAttribute('aria-label', text);
+    if (handle === zhmiPage.mainWindow || zhmiPage.windows.size === 1) document.title = text;
+  },
+
+  // A shown window takes the focus to its first button, as a desktop window
+  // gives it to the control first in its tab order.
+  show: function(handle) {
+    var win = zhmiPage.windows.get(handle);
+    win.frame.hidden = false;
+    var first = win.client.querySelector('button');
+    if (first) first.focus();
+  },
+
+  run: function(handle) { zhmiPage.mainWindow = handle; },
+
+  armTimer: function(handle, delay) {
+    zhmiPage.timeouts.set(handle, setTimeout(function() { _zhmi_web_expired(handle); }, Math.max(0, delay)));
+  },
+
+  stopTimer: function(handle) {
+    clearTimeout(zhmiPage.timeouts.get(handle));
+    zhmiPage.timeouts.delete(handle);
+  },
+
+  close: function(win) {
+    if (win.handle !== zhmiPage.mainWindow) {
+      win.frame.hidden = true;
+      return;
+    }
+    try {
+      _zhmi_web_main_closed();
+    } catch (e) {
+      if (!(e instanceof ExitStatus)) throw e;
+    }
+  },
+
+  // Stops every timer and takes every window off the page at once, so that
+  // nothing calls into the program while it exits.
+  end: function() {
+    zhmiPage.timeouts.forEach(function(id) { clearTimeout(id); });
+    zhmiPage.timeouts.clear();
+    zhmiPage.windows.forEach(function(win) { win.frame.remove(); });
+  },
+
+  // The dialogs show one at a time, in order; each is modal to the page as
+  // the desktop's message box is to the program, but blocks no script.
+  showError: function(title, text) {
+    if (!zhmiPage.ready()) return;
+    zhmiPage.errors.push({title: title, text: text});
+    if (zhmiPage.errors.length === 1) zhmiPage.showNextError();
+  },
+
+  showNextError: function() {
+    var error = zhmiPage.errors[0];
+    var dialog = zhmiPage.element('dialog', 'zhmi-error', document.body);
+    zhmiPage.element('h2', 'zhmi-error-title', dialog).textContent = error.title;
+    zhmiPage.element('p', 'zhmi-error-text', dialog).textContent = error.text;
+    var form = zhmiPage.element('form', '', dialog);
+    form.method = 'dialog';
+    zhmiPage.element('button', 'zhmi-error-ok', form).textContent = 'OK';
+    dialog.addEventListener('close', function() {
+      dialog.remove();
+      zhmiPage.errors.shift();
+      if (zhmiPage.errors.length) zhmiPage.showNextError();
+    });
+    dialog.showModal();
+  },
+
+  ended: function() {
+    zhmiPage.element('p', 'zhmi-ended', document.body).textContent = 'The program has ended.';
+  }
+};
+
+Module['onExit'] = function() { if (zhmiPage.ready()) zhmiPage.ended(); };
