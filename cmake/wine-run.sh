@@ -56,6 +56,7 @@ case "${1:-}" in
     use_prefix "$2"
     # A server that stays between the tests spares each its start-up; one
     # already running is used as it is.
+    [ -z "${ZHMI_I386_ROOT:-}" ] || echo "32-bit Wine of the i386 root, $(bash "$ZHMI_I386_ROOT" mode)"
     "${wineserver[@]}" -p60 2>/dev/null || true
     boot
     "${wine[@]}" wineboot >/dev/null 2>&1

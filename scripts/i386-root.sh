@@ -1,26 +1,30 @@
 #!/usr/bin/env bash
 # i386-root.sh: a 32-bit Debian root of its own, beside the host's system,
 # with the 32-bit Wine in it, so that 32-bit Windows programs run here without
-# i386 packages on the host (where they would break the host's 64-bit Wine on
-# a kernel that runs no 32-bit code).
+# i386 packages on the host (where, on a kernel that runs no 32-bit code,
+# they would break the host's 64-bit Wine).
 #
-#   i386-root.sh make             makes the root if it is missing (as root)
+#   i386-root.sh make             makes the root, and the emulator where one
+#                                 is needed, if missing (as root)
 #   i386-root.sh run DIR CMD...   runs CMD of the root with DIR bound at the
 #                                 same path inside it; exits with CMD's status
 #   i386-root.sh mode             prints native or emulated
 #   i386-root.sh root             prints where the root is
 #
-# Where the kernel runs no 32-bit code, or ZHMI_I386_EMULATE=1 asks to act so,
-# the root's programs run under qemu-i386, to which a binfmt_misc handler of a
-# user namespace of their own routes them; nothing is registered on the host.
-# Whatever is mounted is mounted in a private mount namespace only.
+# Where the kernel runs no 32-bit code, or ZHMI_I386_EMULATE=1 asks to act as
+# if so, the root's programs run under qemu-i386, to which a binfmt_misc
+# handler of a user namespace of their own routes them; nothing is registered
+# on the host. Whatever is mounted is mounted in a private mount namespace.
+# The root and the emulator are kept in ZHMI_I386_CACHE (/var/cache/zhmi).
 set -euo pipefail
 
 cache=${ZHMI_I386_CACHE:-/var/cache/zhmi}
 root=$cache/i386-root
 qemu=$cache/qemu-i386
 probe=$cache/i386-probe
+log=$cache/make.log
 suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+keyring=/usr/share/keyrings/debian-archive-keyring.gpg
 
 die() { echo "i386-root.sh: $*" >&2; exit 1; }
 
@@ -31,22 +35,25 @@ make_probe() {
   printf '.globl _start\n_start:\n movl $1, %%eax\n movl $42, %%ebx\n int $0x80\n' >"$work/probe.s"
   as --32 -o "$work/probe.o" "$work/probe.s" && ld -m elf_i386 -o "$work/probe" "$work/probe.o" &&
     mv "$work/probe" "$1"
+  local status=$?
   rm -rf "$work"
+  return "$status"
 }
 
-mode() {
-  if [ "${ZHMI_I386_EMULATE:-0}" = 1 ]; then
-    echo emulated
-    return
-  fi
+# runs_probe [EMULATOR]: whether the probe runs, by itself or under EMULATOR.
+runs_probe() {
   local p=$probe status=0
   if [ ! -x "$p" ]; then
     p=$(mktemp)
     make_probe "$p" || die "cannot build the i386 probe (binutils)"
   fi
-  "$p" 2>/dev/null || status=$?
+  "$@" "$p" 2>/dev/null || status=$?
   [ "$p" = "$probe" ] || rm -f "$p"
-  if [ "$status" = 42 ]; then echo native; else echo emulated; fi
+  [ "$status" = 42 ]
+}
+
+mode() {
+  if [ "${ZHMI_I386_EMULATE:-0}" != 1 ] && runs_probe; then echo native; else echo emulated; fi
 }
 
 # The host's Debian mirror: the first source of the host's own release with
@@ -77,8 +84,8 @@ mirror() {
   } | head -n 1
 }
 
-# The release after the host's, whose qemu-user works with Wine; Debian 12's
-# qemu-user-static 7.2 ignores MAP_FIXED_NOREPLACE and Wine's start-up spins.
+# The release after the host's, whose qemu-user works with Wine: Debian 12's
+# qemu-user-static 7.2 ignores MAP_FIXED_NOREPLACE, and Wine's start-up spins.
 qemu_suite() {
   case "$suite" in
     bookworm) echo trixie ;;
@@ -95,19 +102,16 @@ make_qemu() {
   work=$(mktemp -d)
   chmod 755 "$work"
   mkdir -p "$work/lists/partial" "$work/cache/archives/partial"
-  echo "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $url $(qemu_suite) main" >"$work/sources.list"
+  echo "deb [signed-by=$keyring] $url $(qemu_suite) main" >"$work/sources.list"
   apt=(apt-get -q -o Dir::Etc::sourcelist="$work/sources.list" -o Dir::Etc::sourceparts=-
        -o Dir::State::Lists="$work/lists" -o Dir::Cache="$work/cache")
-  if "${apt[@]}" update >"$work/log" 2>&1 && (cd "$work" && "${apt[@]}" download qemu-user >>"$work/log" 2>&1); then
-    dpkg-deb --fsys-tarfile "$work"/qemu-user_*.deb | tar -x -C "$work" ./usr/bin/qemu-i386
-    "$work/usr/bin/qemu-i386" "$probe" || [ $? = 42 ] || { rm -rf "$work"; die "the fetched qemu-i386 does not run the probe"; }
+  "${apt[@]}" update && (cd "$work" && "${apt[@]}" download qemu-user) &&
+    dpkg-deb --fsys-tarfile "$work"/qemu-user_*.deb | tar -x -C "$work" ./usr/bin/qemu-i386 &&
+    runs_probe "$work/usr/bin/qemu-i386" &&
     mv "$work/usr/bin/qemu-i386" "$qemu"
-  else
-    cat "$work/log" >&2
-    rm -rf "$work"
-    die "cannot fetch qemu-user from $url $(qemu_suite)"
-  fi
+  local status=$?
   rm -rf "$work"
+  return "$status"
 }
 
 # The part that runs inside the new namespaces, before the root's command:
@@ -144,7 +148,10 @@ entry() {
   for b in "${binds[@]}"; do
     case "$PWD/" in "$b"/*) cwd=$PWD ;; esac
   done
-  [ "$(mode)" = native ] || emulator=$qemu
+  if [ "$(mode)" = emulated ]; then
+    [ -x "$qemu" ] || die "no emulator at $qemu: run scripts/setup.sh test"
+    emulator=$qemu
+  fi
   [ "$all_ids" = no ] || ns+=(--pid --fork)
   entry=(unshare)
   if [ -n "$emulator" ] || [ "$(id -u)" != 0 ]; then
@@ -160,75 +167,119 @@ in_all_ids() {
   local opts=() gate pid status=0
   while [ "$1" != -- ]; do opts+=("$1"); shift; done
   shift
-  [ "$(id -u)" = 0 ] || die "making the root needs root"
-  gate=$(mktemp -u)
-  mkfifo "$gate"
-  unshare --user "${opts[@]}" -- sh -c 'read -r go <"$0" && exec "$@"' "$gate" "$@" &
+  gate=$(mktemp -d)
+  mkfifo "$gate/open"
+  unshare --user "${opts[@]}" -- sh -c 'read -r go <"$0" && exec "$@"' "$gate/open" "$@" &
   pid=$!
   until [ "$(readlink "/proc/$pid/ns/user")" != "$(readlink /proc/self/ns/user)" ]; do sleep 0.01; done
   echo "0 0 4294967295" >"/proc/$pid/uid_map"
   echo "0 0 4294967295" >"/proc/$pid/gid_map"
-  echo go >"$gate"
+  echo go >"$gate/open"
   wait "$pid" || status=$?
-  rm -f "$gate"
+  rm -rf "$gate"
   return "$status"
 }
 
-# In the root, as its root user: what apt, dpkg and Wine are given.
-root_env=(PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive)
+# What apt, dpkg and Wine are given in the root while it is made.
+root_env=(PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive
+          WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
 
+# in_root COMMAND...: apt and dpkg in the root.
 in_root() {
   entry yes /proc /dev /sys -- "${root_env[@]}" "$@"
   "${entry[@]}"
 }
 
+# The root's own Wine prefix, for trying things by hand, which also shows that
+# Wine starts. It runs without a process namespace of its own: under
+# emulation, in one that sees the host's /proc, Wine cannot load ntdll.so.
+root_prefix() {
+  entry no /proc /dev /sys -- "${root_env[@]}" sh -c 'wineboot -i && wineserver -w'
+  "${entry[@]}"
+}
+
+# step WHAT COMMAND...: runs COMMAND with its output in the log, and says how
+# long it took; a failure ends the set-up with the end of the log.
+step() {
+  local what=$1 start=$SECONDS
+  shift
+  "$@" >>"$log" 2>&1 || { tail -n 25 "$log" >&2; die "$what failed; the whole log is $log"; }
+  echo "i386-root.sh: $what: $((SECONDS - start)) s"
+}
+
+# Debootstrap's second stage runs the root's own programs: under emulation,
+# in a user namespace, where mknod is refused, and debootstrap leaves the
+# device nodes alone when it believes itself in a container.
+second_stage() {
+  entry yes -- "${root_env[@]}" container=lxc /debootstrap/debootstrap --second-stage
+  "${entry[@]}"
+}
+
+# Makes the root beside its place and moves it there when Wine in it has
+# made its own prefix, which shows that it starts.
 make_root() {
-  local url=$1 new=$root.new
-  rm -rf "$new"
-  echo "i386-root.sh: debootstrap $suite i386 from $url into $root"
-  local opts=(--arch=i386 --variant=minbase --include=ca-certificates
-              --keyring=/usr/share/keyrings/debian-archive-keyring.gpg)
+  local url=$1 final=$root root=$root.new
+  local opts=(--arch=i386 --variant=minbase --keyring="$keyring")
+  case "$url" in https:*) opts+=(--include=ca-certificates) ;; esac
+  rm -rf "$root"
+  # debootstrap's own mounts stay in a private mount namespace.
+  local private=(unshare --mount --propagation private --pid --fork)
   if [ "$(mode)" = native ]; then
-    debootstrap "${opts[@]}" "$suite" "$new" "$url" >"$cache/debootstrap.log" 2>&1 ||
-      { tail -n 20 "$cache/debootstrap.log" >&2; die "debootstrap failed; its log is $cache/debootstrap.log"; }
+    step "debootstrap $suite i386" "${private[@]}" debootstrap "${opts[@]}" "$suite" "$root" "$url"
   else
-    debootstrap "${opts[@]}" --foreign "$suite" "$new" "$url" >"$cache/debootstrap.log" 2>&1 ||
-      { tail -n 20 "$cache/debootstrap.log" >&2; die "debootstrap's first stage failed; its log is $cache/debootstrap.log"; }
-    # mknod is refused in a user namespace: debootstrap skips the device
-    # nodes when it believes it is in a container.
-    root=$new entry yes -- "${root_env[@]}" container=lxc /debootstrap/debootstrap --second-stage
-    "${entry[@]}" >>"$cache/debootstrap.log" 2>&1 ||
-      { tail -n 20 "$cache/debootstrap.log" >&2; die "debootstrap's second stage failed; its log is $cache/debootstrap.log"; }
+    step "debootstrap $suite i386, first stage" "${private[@]}" debootstrap "${opts[@]}" --foreign "$suite" "$root" "$url"
+    step "debootstrap's second stage, emulated" second_stage
   fi
-  root=$new in_root apt-get -q update
-  root=$new in_root apt-get -q install -y --no-install-recommends wine wine32
-  mv "$new" "$root"
+  step "apt-get update in the root" in_root apt-get -q update
+  step "wine32 installed in the root" in_root apt-get -q install -y --no-install-recommends wine wine32
+  step "the root's Wine prefix" root_prefix
+  rm -rf "$final"
+  mv "$root" "$final"
+}
+
+make_all() {
+  [ "$(id -u)" = 0 ] || die "making the root needs root"
+  mkdir -p "$cache"
+  exec 9>"$cache/lock"
+  flock 9
+  [ -x "$probe" ] || make_probe "$probe" || die "cannot build the i386 probe (binutils)"
+  local m
+  m=$(mode)
+  echo "i386-root.sh: 32-bit code runs $m"
+  if [ -f "$root/usr/lib/wine/wine" ] && { [ "$m" = native ] || [ -x "$qemu" ]; }; then
+    echo "i386-root.sh: $root is there"
+    return
+  fi
+  : >"$log"
+  command -v debootstrap >/dev/null || die "debootstrap is missing: scripts/setup.sh test installs it"
+  local url
+  url=$(mirror)
+  [ -n "$url" ] || die "no Debian mirror for $suite in the host's apt sources"
+  [ "$m" = native ] || [ -x "$qemu" ] || step "qemu-i386 from qemu-user of $(qemu_suite)" make_qemu "$url"
+  [ -f "$root/usr/lib/wine/wine" ] && return
+  SECONDS=0
+  make_root "$url"
+  echo "i386-root.sh: made $root in $SECONDS s"
 }
 
 case "${1:-}" in
   make)
-    [ "$(id -u)" = 0 ] || die "making the root needs root"
-    [ ! -f "$root/usr/lib/wine/wine" ] || exit 0
-    mkdir -p "$cache"
-    command -v debootstrap >/dev/null ||
-      { apt-get -q update && DEBIAN_FRONTEND=noninteractive apt-get install -y -q debootstrap; }
-    [ -x "$probe" ] || make_probe "$probe" || die "cannot build the i386 probe (binutils)"
-    url=$(mirror)
-    [ -n "$url" ] || die "no Debian mirror for $suite in the host's apt sources"
-    echo "i386-root.sh: 32-bit code runs $(mode)"
-    [ "$(mode)" = native ] || [ -x "$qemu" ] || make_qemu "$url"
-    SECONDS=0
-    make_root "$url"
-    echo "i386-root.sh: made $root in $SECONDS s"
+    make_all
     ;;
   run)
     dir=$2
     shift 2
-    [ -f "$root/usr/lib/wine/wine" ] || die "no root at $root: run scripts/setup.sh test"
+    [ -f "$root/usr/lib/wine/wine" ] || die "no i386 root at $root: run scripts/setup.sh test"
     binds=(/proc /dev /sys "$dir")
     [ ! -d /tmp/.X11-unix ] || binds+=(/tmp/.X11-unix)
     pass=(HOME=/root PATH=/usr/bin:/bin)
-    while IFS= read -r name; do pass+=("$name=${!name}"); done < <(compgen -e | grep -E '^(DISPLAY|LANG|LC_[A-Z]+|WINE[A-Z_]*)$')
+    if [ -n "${XAUTHORITY:-}" ] && [ "$(dirname "$XAUTHORITY")" != / ]; then
+      binds+=("$(dirname "$XAUTHORITY")")
+      pass+=(XAUTHORITY="$XAUTHORITY")
+    fi
+    while IFS= read -r name; do
+      pass+=("$name=${!name}")
+    done < <(compgen -e | grep -E '^(DISPLAY|LANG|LC_[A-Z]+|WINE[A-Z_]*)$' || true)
     entry no "${binds[@]}" -- "${pass[@]}" "$@"
     exec "${entry[@]}"
     ;;
