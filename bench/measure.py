@@ -29,13 +29,53 @@ class Program:
         self.name, self.command, self.title = name, command, title
 
 
-WINE_ENV = {}
 # The 32-bit exe's goal: at most 300 KiB.
 X86_BYTES = 307_200
+class WineBuild:
+    """A Windows build's programs under Wine: the 64-bit build under the
+    host's Wine, the 32-bit one under the Wine of the i386 root, each in the
+    build tree's own prefix with a Wine server of the runner's own."""
+
+    def __init__(self, source, arch, display, probe):
+        self.tree = os.path.join(source, f"build/windows-{arch}")
+        root_script = os.path.join(source, "scripts/i386-root.sh")
+        if arch == "x86":
+            mode = subprocess.run(["bash", root_script, "mode"], capture_output=True, text=True).stdout.strip()
+            self.label = f"Win32 32-bit under Wine ({mode})"
+            runner = ["bash", root_script, "run", self.tree]
+            boot = os.path.join(source, "cmake/wine32-run.sh")
+        else:
+            self.label = "Win32 64-bit under Wine"
+            runner = []
+            boot = os.path.join(source, "cmake/wine-run.sh")
+        wine_env = ["env", f"WINEPREFIX={self.tree}/wine-prefix", "WINEDEBUG=-all",
+                    "WINEDLLOVERRIDES=mscoree,mshtml="]
+        self.wine = wine_env + runner + ["wine"]
+        self.programs = (Program("zhmi.exe", self.wine + [os.path.join(self.tree, "zhmi.exe")], ZHMI_TITLE),
+                         Program("floor_win32.exe", self.wine + [os.path.join(self.tree, "bench/floor_win32.exe")],
+                                 FLOOR_TITLE))
+        self.pacing = os.path.join(self.tree, "bench/pacing.exe")
+        subprocess.run(["bash", boot, "--boot", self.tree], env=env_for(display), stdout=subprocess.DEVNULL)
+        # A running wine server and one warm start keep Wine's first-start
+        # set-up out of the figures.
+        self.server = subprocess.Popen(wine_env + runner + ["wineserver", "-f", "-p"], env=env_for(display),
+                                       stderr=subprocess.DEVNULL)
+        for program in self.programs:
+            startup(probe, program, display)
+
+    @staticmethod
+    def found(source, arch):
+        tree = os.path.join(source, f"build/windows-{arch}")
+        files = [os.path.join(tree, "zhmi.exe"), os.path.join(tree, "bench/floor_win32.exe")]
+        return all(map(os.path.exists, files)) and (arch == "x86" or shutil.which("wine"))
+
+    def stop(self):
+        self.server.terminate()
+        self.server.wait()
 
 
 def env_for(display):
-    env = dict(os.environ, DISPLAY=display, **WINE_ENV)
+    env = dict(os.environ, DISPLAY=display)
     env.setdefault("XDG_RUNTIME_DIR", tempfile.mkdtemp(prefix="zhmi-bench-"))
     return env
 
@@ -126,6 +166,21 @@ def cycle_run(program, display, result):
         time.sleep(CYCLE_S)
         idle = snapshot(child.pid)
         result.update(animate=delta(animated, before), idle=delta(idle, quiet), peak=peak_kib(child.pid))
+    finally:
+        child.kill()
+        child.wait()
+
+
+def wine_peak_run(program, display, result):
+    """Peak memory of a Wine program, after a click and 5 s of animation."""
+    child = subprocess.Popen(program.command, env=env_for(display),
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        window = run(["timeout", "60", "xdotool", "search", "--sync", "--onlyvisible", "--name", program.title],
+                     display).stdout.split()[0]
+        click(window, display)
+        time.sleep(5.0)
+        result.update(peak=peak_kib(child.pid))
     finally:
         child.kill()
         child.wait()
@@ -247,29 +302,17 @@ def main():
              Program("floor_qt", [os.path.join(bench, "floor_qt")], FLOOR_TITLE),
              Program("floor_qt --icon", [os.path.join(bench, "floor_qt"), "--icon",
                                          os.path.join(source, "resources/MAINICON.ico")], FLOOR_TITLE))
-    win64 = os.path.join(source, "build/windows-x64")
-    wine = wine_server = None
-    wine_exes = [os.path.join(win64, "zhmi.exe"), os.path.join(win64, "bench/floor_win32.exe")]
-    if all(map(os.path.exists, wine_exes)) and shutil.which("wine"):
-        # The Windows build's own prefix, made by cmake/wine-run.sh; a running
-        # wine server and one warm start keep Wine's first-start set-up out of
-        # the figures.
-        WINE_ENV.update(WINEPREFIX=os.path.join(win64, "wine-prefix"), WINEDEBUG="-all",
-                        WINEDLLOVERRIDES="mscoree,mshtml=")
-        subprocess.run(["bash", os.path.join(source, "cmake/wine-run.sh"), "--boot", win64], env=env_for(display_a))
-        wine_server = subprocess.Popen(["wineserver", "-f", "-p"], env=env_for(display_a), stderr=subprocess.DEVNULL)
-        wine = (Program("zhmi.exe", ["wine", wine_exes[0]], ZHMI_TITLE),
-                Program("floor_win32.exe", ["wine", wine_exes[1]], FLOOR_TITLE))
-        for program in wine:
-            startup(probe, program, display_a)
+    wines = {arch: WineBuild(source, arch, display_a, probe) if WineBuild.found(source, arch) else None
+             for arch in ("x64", "x86")}
+    for arch, wine in wines.items():
+        if not wine:
+            report.row(f"Win32 under Wine, build/windows-{arch}", "not measured", "", "", "",
+                       f"not measured: no build/windows-{arch} with bench/floor_win32.exe")
 
     # Start-up, alternating program and floor on one display.
     print("start-up ...", flush=True)
-    for label, pair in (("Qt", linux), ("Win32 under Wine", wine)):
-        if not pair:
-            report.row(f"Start-up to mapped window, {label}", "not measured", "", "", "≤ 1.05 ×",
-                       "not measured: no build/windows-x64 with bench/floor_win32.exe")
-            continue
+    pairs = [("Qt", linux)] + [(wine.label, wine.programs) for wine in wines.values() if wine]
+    for label, pair in pairs:
         startup(probe, pair[0], display_a)
         times = [[] for _ in pair]
         for _ in range(args.startup_runs):
@@ -316,13 +359,13 @@ def main():
     print("pacing ...", flush=True)
     pacing(report, notes, "Qt", [os.path.join(bench, "pacing")], [os.path.join(bench, "floor_qt")],
            (display_a, display_b), args.cycle_runs)
-    wine_pacing = os.path.join(win64, "bench/pacing.exe")
-    if wine and os.path.exists(wine_pacing):
-        pacing(report, notes, "Win32 under Wine", ["wine", wine_pacing], wine[1].command,
-               (display_a, display_b), args.cycle_runs)
-    else:
-        report.row("Tick pacing and cycle, Win32 under Wine", "not measured", "", "", f"within 0.2 % of {CYCLE_S} s",
-                   "not measured: no build/windows-x64/bench/pacing.exe")
+    for arch, wine in wines.items():
+        if wine and os.path.exists(wine.pacing):
+            pacing(report, notes, wine.label, wine.wine + [wine.pacing], wine.programs[1].command,
+                   (display_a, display_b), args.cycle_runs)
+        else:
+            report.row(f"Tick pacing and cycle, build/windows-{arch} under Wine", "not measured", "", "",
+                       f"within 0.2 % of {CYCLE_S} s", f"not measured: no build/windows-{arch}/bench/pacing.exe")
 
     # Sizes and peak memory.
     size = stripped_kib(os.path.join(build, "zhmi"), "strip")
@@ -346,6 +389,12 @@ def main():
     p, f = median_of(cycles, 0, "peak"), median_of(cycles, 1, "peak")
     report.row(f"Peak memory (VmHWM after a cycle and the idle time, median of {args.cycle_runs})",
                f"{p / 1024:.1f} MiB", f"{f / 1024:.1f} MiB", f"{p / f:.2f} ×", "≤ 1.1 ×", verdict(p <= 1.1 * f))
+    for wine in filter(None, wines.values()):
+        peaks = [side_by_side(wine_peak_run, [(wine.programs[0], display_a), (wine.programs[1], display_b)])
+                 for _ in range(args.cycle_runs)]
+        p, f = median_of(peaks, 0, "peak"), median_of(peaks, 1, "peak")
+        report.row(f"Peak memory, {wine.label} (VmHWM after a click and 5 s, median of {args.cycle_runs})",
+                   f"{p / 1024:.1f} MiB", f"{f / 1024:.1f} MiB", f"{p / f:.2f} ×", "", "")
 
     # The checks the per-tick claims rest on.
     for exe, claim in (("zhmi_tick_alloc_tests", "Heap allocations per tick after warm-up (3 whole cycles, headless)"),
@@ -356,9 +405,8 @@ def main():
                    ("met" if outcome.returncode == 0 else "**not met**") + f" (tests/{exe}: "
                    f"{'passed' if outcome.returncode == 0 else 'FAILED'})")
 
-    if wine_server:
-        wine_server.terminate()
-        wine_server.wait()
+    for wine in filter(None, wines.values()):
+        wine.stop()
     write(args, report, notes, machine(build))
 
 

@@ -1,7 +1,7 @@
 # zhmi_discover_tests(TARGET): registers a GoogleTest executable's tests with
 # CTest. A cross build lists them when the tests run, through the emulator;
-# a cross build without one (32-bit Windows here) builds the tests only. The
-# web build's emulator, node, lists them right after the build.
+# a cross build without one builds the tests only. The web build's emulator,
+# node, lists them right after the build.
 #
 # Under Wine the tests need the build's Wine prefix: the fixture "wine" makes
 # it before them and stops its Wine server after them.

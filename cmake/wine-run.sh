@@ -4,6 +4,8 @@
 # line ends taken out of what it prints; exits with the program's status.
 # wine-run.sh --boot DIR | --stop DIR: makes or updates the prefix of the
 # build tree that holds DIR and keeps its Wine server running, or stops it.
+# With ZHMI_I386_ROOT set to scripts/i386-root.sh, as wine32-run.sh sets it,
+# the Wine is the 32-bit one of that root, the build tree bound inside it.
 set -uo pipefail
 
 # The build tree is the nearest directory upwards with a CMakeCache.txt.
@@ -17,14 +19,23 @@ build_tree() {
   echo "$dir"
 }
 
+# Sets the prefix, and the commands that run wine and wineserver, with the
+# file whose date tells when Wine was last upgraded.
 use_prefix() {
   local tree
   tree=$(build_tree "$1") || exit 2
   export WINEPREFIX="$tree/wine-prefix"
   export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  if [ -n "${ZHMI_I386_ROOT:-}" ]; then
+    wine=(bash "$ZHMI_I386_ROOT" run "$tree" wine)
+    wineserver=(bash "$ZHMI_I386_ROOT" run "$tree" wineserver)
+    wine_file=$(bash "$ZHMI_I386_ROOT" root)/usr/lib/wine/wine
+  else
+    wine=("$(command -v wine || echo /usr/lib/wine/wine64)")
+    wineserver=(wineserver)
+    wine_file=${wine[0]}
+  fi
 }
-
-wine=$(command -v wine || echo /usr/lib/wine/wine64)
 
 # Makes the prefix on first use, or brings it up to date after Wine was
 # upgraded; a lock keeps runs that start together from making it twice.
@@ -33,9 +44,9 @@ boot() {
   (
     flock 9
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
-      "$wine" wineboot -i >/dev/null 2>&1
-    elif [ "$WINEPREFIX/.update-timestamp" -ot "$wine" ]; then
-      "$wine" wineboot -u >/dev/null 2>&1
+      "${wine[@]}" wineboot -i >/dev/null 2>&1
+    elif [ "$WINEPREFIX/.update-timestamp" -ot "$wine_file" ]; then
+      "${wine[@]}" wineboot -u >/dev/null 2>&1
     fi
   ) 9>"$WINEPREFIX.lock"
 }
@@ -45,13 +56,14 @@ case "${1:-}" in
     use_prefix "$2"
     # A server that stays between the tests spares each its start-up; one
     # already running is used as it is.
-    wineserver -p60 2>/dev/null || true
+    [ -z "${ZHMI_I386_ROOT:-}" ] || echo "32-bit Wine of the i386 root, $(bash "$ZHMI_I386_ROOT" mode)"
+    "${wineserver[@]}" -p60 2>/dev/null || true
     boot
-    "$wine" wineboot >/dev/null 2>&1
+    "${wine[@]}" wineboot >/dev/null 2>&1
     ;;
   --stop)
     use_prefix "$2"
-    wineserver -k 2>/dev/null
+    "${wineserver[@]}" -k 2>/dev/null
     exit 0
     ;;
   *)
@@ -61,7 +73,10 @@ case "${1:-}" in
     # services it starts inherit them and would hold a pipe open long after.
     out=$(mktemp) err=$(mktemp)
     trap 'rm -f "$out" "$err"' EXIT
-    "$wine" "$@" >"$out" 2>"$err"
+    # The program by its full path, which is the same inside the i386 root.
+    program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+    shift
+    "${wine[@]}" "$program" "$@" >"$out" 2>"$err"
     status=$?
     tr -d '\r' <"$out"
     tr -d '\r' <"$err" >&2

@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
 # setup.sh [run|test|web]: installs the Debian packages that building and
 # running (or building and testing, or building the web page) need, if any
-# are missing.
+# are missing; for testing, it also makes the i386 root whose Wine runs the
+# 32-bit Windows programs.
 set -euo pipefail
 packages=(g++ cmake ninja-build qt6-base-dev fonts-dejavu-core python3)
 if [ "${1:-run}" = test ]; then
   packages+=(googletest libgtest-dev libx11-dev xvfb xdotool imagemagick desktop-file-utils dpkg-dev lintian dpkg-repack
              mingw-w64 g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 wine wine64 openbox wmctrl
-             clang libclang-rt-dev valgrind at-spi2-core python3-pyatspi dbus gdb)
-fi
-if [ "${1:-run}" = test ]; then
-  packages+=(emscripten nodejs chromium chromium-driver python3-selenium)
+             clang libclang-rt-dev valgrind at-spi2-core python3-pyatspi dbus gdb debootstrap
+             emscripten nodejs chromium chromium-driver python3-selenium)
 elif [ "${1:-run}" = web ]; then
   packages+=(emscripten nodejs)
 fi
@@ -18,10 +17,13 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-echo "Installing: ${missing[*]}"
-# Another user of apt on this machine is waited for, not failed on.
-"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -q
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  # Another user of apt on this machine is waited for, not failed on.
+  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -q
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q "${missing[@]}"
+fi
+# The 32-bit Windows programs are tested under the Wine of an i386 root.
+[ "${1:-run}" != test ] || "${sudo[@]}" bash "$(dirname "$0")/i386-root.sh" make

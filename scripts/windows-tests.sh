@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # windows-tests.sh: builds the 32-bit and the 64-bit Windows programs and runs
-# their tests: the 32-bit exe is checked as a file, the 64-bit build runs its
-# tests under Wine on the X display in DISPLAY. Then it makes the zip of each
-# and checks that it holds zhmi.exe and README.txt and nothing else, and that
-# the readme gives the version. Needs the packages scripts/setup.sh installs
-# for testing.
+# their tests under Wine on the X display in DISPLAY: the 64-bit ones under
+# the host's Wine, the 32-bit ones under the 32-bit Wine of the i386 root.
+# Then it makes the zip of each and checks that it holds zhmi.exe and
+# README.txt and nothing else, and that the readme gives the version. Needs
+# what scripts/setup.sh installs for testing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+echo "windows-x86: tests under the 32-bit Wine of the i386 root, $(bash scripts/i386-root.sh mode)"
 for preset in windows-x86 windows-x64; do
   cmake --preset "$preset"
   cmake --build --preset "$preset"

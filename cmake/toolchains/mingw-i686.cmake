@@ -1,5 +1,7 @@
-# Cross build for 32-bit Windows. Its programs cannot run here: 64-bit Wine
-# has no 32-bit side on this host.
+# Cross build for 32-bit Windows; its programs run under the 32-bit Wine of a
+# Debian i386 root of its own (scripts/i386-root.sh), as the host carries no
+# i386 packages.
 set(ZHMI_MINGW_TRIPLET i686-w64-mingw32)
 set(CMAKE_SYSTEM_PROCESSOR x86)
 include("${CMAKE_CURRENT_LIST_DIR}/mingw.cmake")
+set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../wine32-run.sh")
