@@ -1,14 +1,15 @@
 // The Qt 6 Widgets widget set: a form is a top-level QWidget, a button a
 // QPushButton placed by hand, a timer a precise QTimer.
 #include <QApplication>
-#include <QBuffer>
 #include <QCloseEvent>
 #include <QIcon>
-#include <QImageReader>
+#include <QImage>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QtEndian>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -50,14 +51,24 @@ private:
   TForm& FForm;
 };
 
+// The icon's bitmaps as the build left them (tools/iconpixels): for each, its
+// width, its height and its straight ARGB pixels from the top row down, all
+// 32-bit little-endian words. Qt's own ICO reader would load a plugin and
+// decode every image, the large PNG among them.
 QIcon LoadIcon() {
   QIcon icon;
-  std::optional<std::string_view> data = widgetset::ProgramResource("MAINICON");
-  if (!data) return icon;
-  QByteArray bytes = QByteArray::fromRawData(data->data(), static_cast<qsizetype>(data->size()));
-  QBuffer buffer(&bytes);
-  QImageReader reader(&buffer, "ico");
-  for (int i = 0; i < reader.imageCount() && reader.jumpToImage(i); ++i) icon.addPixmap(QPixmap::fromImage(reader.read()));
+  std::optional<std::string_view> data = widgetset::ProgramResource("MAINICON_ARGB");
+  for (std::string_view rest = data.value_or(""); rest.size() >= 8;) {
+    const quint32 width = qFromLittleEndian<quint32>(rest.data());
+    const quint32 height = qFromLittleEndian<quint32>(rest.data() + 4);
+    rest.remove_prefix(8);
+    if (width == 0 || width > 1024 || height == 0 || height > 1024 || rest.size() / 4 / width < height) break;
+    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32);
+    for (int row = 0; row < image.height(); ++row)
+      qFromLittleEndian<quint32>(rest.data() + std::size_t{4} * width * row, width, image.scanLine(row));
+    icon.addPixmap(QPixmap::fromImage(std::move(image)));
+    rest.remove_prefix(std::size_t{4} * width * height);
+  }
   return icon;
 }
 
@@ -94,7 +105,9 @@ public:
       return "There is no display to open the window on: DISPLAY is not set. "
              "Start the program from a desktop session, or under xvfb-run.";
     FApp = std::make_unique<QApplication>(FArgc, FArgv);
-    QApplication::setWindowIcon(LoadIcon());
+    // The icon is handed over in the loop's first pass, after the program has
+    // shown its main form, so that it does not delay the window's map.
+    QTimer::singleShot(0, FApp.get(), [] { QApplication::setWindowIcon(LoadIcon()); });
     EndOnTerminationSignals();
     return {};
   }
