@@ -121,7 +121,9 @@ public:
   widgetset::Handle* CreateButton(TButton& button, widgetset::Handle* parent) override {
     auto* widget = new QPushButton(parent->Widget);
     QObject::connect(widget, &QPushButton::clicked, [&button] { widgetset::Clicked(button); });
-    widget->show();
+    // A hidden form shows its buttons with itself. Shown now, a button not yet
+    // placed would size itself to its text, loading the fonts before the map.
+    if (parent->Widget->isVisible()) widget->show();
     return new widgetset::Handle{widget};
   }
   void DestroyHandle(widgetset::Handle* handle) override {
