@@ -72,6 +72,27 @@ QIcon LoadIcon() {
   return icon;
 }
 
+// Hands the icon over when the first window is exposed, so that it does not
+// delay the map; the expose comes before the window's first paint, which
+// loads the fonts, so the icon does not wait for that either.
+class IconOnFirstExpose final : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose && !FDone) {
+      FDone = true;
+      QApplication::setWindowIcon(LoadIcon());
+      deleteLater();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  bool FDone = false;
+};
+
 // The pipe through which a termination signal reaches the loop: a signal
 // handler may safely do little more than write(2).
 int SignalPipe[2] = {-1, -1};
@@ -105,9 +126,7 @@ public:
       return "There is no display to open the window on: DISPLAY is not set. "
              "Start the program from a desktop session, or under xvfb-run.";
     FApp = std::make_unique<QApplication>(FArgc, FArgv);
-    // The icon is handed over in the loop's first pass, after the program has
-    // shown its main form, so that it does not delay the window's map.
-    QTimer::singleShot(0, FApp.get(), [] { QApplication::setWindowIcon(LoadIcon()); });
+    FApp->installEventFilter(new IconOnFirstExpose(FApp.get()));
     EndOnTerminationSignals();
     return {};
   }
