@@ -5,8 +5,10 @@
 //   floor_qt             waits for the user's click, like the program
 //   floor_qt --pace N    clicks itself, prints the steady-clock time of each
 //                        of N ticks in nanoseconds, then exits
-//   floor_qt --icon ICO  waits for a click, with the program's window icon,
-//                        to tell the icon's share of the start-up time
+//   floor_qt --window-icon ICO
+//                        waits for a click, with the program's window icon,
+//                        to tell the icon's share of the start-up time (Qt
+//                        takes -icon and --icon for an option of its own)
 #include <QApplication>
 #include <QIcon>
 #include <QPushButton>
@@ -86,7 +88,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   FloorWindow window;
   std::vector<long long> ticks;
-  if (argc == 3 && std::strcmp(argv[1], "--icon") == 0) QApplication::setWindowIcon(QIcon(argv[2]));
+  if (argc == 3 && std::strcmp(argv[1], "--window-icon") == 0) QApplication::setWindowIcon(QIcon(argv[2]));
   if (argc == 3 && std::strcmp(argv[1], "--pace") == 0) {
     window.wanted = std::strtoul(argv[2], nullptr, 10);
     ticks.reserve(window.wanted);

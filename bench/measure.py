@@ -25,8 +25,8 @@ FLOOR_TITLE = "zhmi floor"
 
 
 class Program:
-    def __init__(self, name, command, title):
-        self.name, self.command, self.title = name, command, title
+    def __init__(self, name, command, title, icon=True):
+        self.name, self.command, self.title, self.icon = name, command, title, icon
 
 
 # The 32-bit exe's goal: at most 300 KiB.
@@ -140,8 +140,47 @@ def delta(after, before):
 # ---------------------------------------------------------------- measurements
 
 def startup(probe, program, display):
-    out = run(["timeout", "60", probe, program.title] + program.command, display).stdout
-    return int(out.split()[0]) / 1000.0
+    """Milliseconds from exec to the mapped window and to the window's icon, or None for no icon."""
+    watch = ["--icon"] if program.icon else []
+    mapped, icon = (int(field) for field in run(["timeout", "60", probe] + watch + [program.title] + program.command,
+                                                display).stdout.split()[:2])
+    return mapped / 1000.0, icon / 1000.0 if icon >= 0 else None
+
+
+ICON_AFTER_MAP_MS = 100
+
+
+def startup_figures(report, notes, label, programs, probe, display, runs):
+    """programs: the program, its floor without an icon, and the floor that carries an icon;
+    they alternate on one display, after a warm start of the program."""
+    startup(probe, programs[0], display)
+    samples = {program.name: [] for program in programs}
+    for _ in range(runs):
+        for program in dict.fromkeys(programs):
+            samples[program.name].append(startup(probe, program, display))
+    prog, floor, icon_floor = (samples[program.name] for program in programs)
+    mapped = [statistics.median(m for m, _ in s) for s in (prog, floor, icon_floor)]
+    report.row(f"Start-up to mapped window, {label} (median of {runs})",
+               f"{mapped[0]:.1f} ms", f"{mapped[1]:.1f} ms", f"{mapped[0] / mapped[1]:.2f} ×", "≤ 1.05 ×",
+               verdict(mapped[0] <= 1.05 * mapped[1]))
+    iconless = sum(icon is None for _, icon in prog)
+    if iconless:
+        report.row(f"Start-up to icon present, {label}", "no icon", "", "",
+                   f"≤ {ICON_AFTER_MAP_MS} ms after the map", f"**not met** ({iconless} of {runs} runs had no icon)")
+    else:
+        icons = [statistics.median(i for _, i in s if i is not None) for s in (prog, icon_floor)]
+        lags = [icon - m for m, icon in prog]
+        report.row(f"Start-up to icon present (_NET_WM_ICON), {label} (median of {runs})",
+                   f"{icons[0]:.1f} ms", f"{icons[1]:.1f} ms", f"{icons[0] / icons[1]:.2f} ×",
+                   f"≤ {ICON_AFTER_MAP_MS} ms after the map",
+                   verdict(max(lags) <= ICON_AFTER_MAP_MS) +
+                   f" (median {statistics.median(lags):.1f} ms after the map, worst {max(lags):.1f} ms)")
+    if programs[2] is not programs[1]:
+        report.row(f"Start-up, {label}, against the floor given the program's window icon",
+                   f"{mapped[0]:.1f} ms", f"{mapped[2]:.1f} ms", f"{mapped[0] / mapped[2]:.2f} ×", "(diagnostic)", "")
+    notes.append(f"Start-up samples, {label}, ms to map / to icon: " + "; ".join(
+        f"{name} {sorted((round(m, 1), round(i, 1) if i is not None else None) for m, i in runs_of)}"
+        for name, runs_of in samples.items()))
 
 
 def click(window, display):
@@ -289,6 +328,7 @@ def main():
     parser.add_argument("--cycle-runs", type=int, default=3)
     parser.add_argument("--command", required=True, help="how the run was started, for the report")
     parser.add_argument("--out", required=True)
+    parser.add_argument("--startup-only", action="store_true", help="measure start-up, print it, write nothing")
     args = parser.parse_args()
     source = args.source
     build = os.path.join(source, "build/linux")
@@ -299,9 +339,9 @@ def main():
     notes = []
 
     linux = (Program("zhmi", [os.path.join(build, "zhmi")], ZHMI_TITLE),
-             Program("floor_qt", [os.path.join(bench, "floor_qt")], FLOOR_TITLE),
-             Program("floor_qt --icon", [os.path.join(bench, "floor_qt"), "--icon",
-                                         os.path.join(source, "resources/MAINICON.ico")], FLOOR_TITLE))
+             Program("floor_qt", [os.path.join(bench, "floor_qt")], FLOOR_TITLE, icon=False),
+             Program("floor_qt --window-icon", [os.path.join(bench, "floor_qt"), "--window-icon",
+                                                os.path.join(source, "resources/MAINICON.ico")], FLOOR_TITLE))
     wines = {arch: WineBuild(source, arch, display_a, probe) if WineBuild.found(source, arch) else None
              for arch in ("x64", "x86")}
     for arch, wine in wines.items():
@@ -309,24 +349,18 @@ def main():
             report.row(f"Win32 under Wine, build/windows-{arch}", "not measured", "", "", "",
                        f"not measured: no build/windows-{arch} with bench/floor_win32.exe")
 
-    # Start-up, alternating program and floor on one display.
+    # Start-up, alternating program and floors on one display. Wine gives a
+    # window without an icon of its own the system's, so there the plain
+    # floor is also the one with an icon.
     print("start-up ...", flush=True)
-    pairs = [("Qt", linux)] + [(wine.label, wine.programs) for wine in wines.values() if wine]
-    for label, pair in pairs:
-        startup(probe, pair[0], display_a)
-        times = [[] for _ in pair]
-        for _ in range(args.startup_runs):
-            for i, program in enumerate(pair):
-                times[i].append(startup(probe, program, display_a))
-        ms = [statistics.median(t) for t in times]
-        report.row(f"Start-up to mapped window, {label} (median of {args.startup_runs})",
-                   f"{ms[0]:.1f} ms", f"{ms[1]:.1f} ms", f"{ms[0] / ms[1]:.2f} ×", "≤ 1.05 ×",
-                   verdict(ms[0] <= 1.05 * ms[1]))
-        if len(pair) > 2:
-            report.row(f"Start-up, {label}, against the floor given the program's window icon",
-                       f"{ms[0]:.1f} ms", f"{ms[2]:.1f} ms", f"{ms[0] / ms[2]:.2f} ×", "(diagnostic)", "")
-        notes.append(f"Start-up samples, {label}, ms: " + "; ".join(
-            f"{program.name} {sorted(round(t, 1) for t in samples)}" for program, samples in zip(pair, times)))
+    # Under Wine the floor given an icon is the plain floor, which Wine gives its default icon.
+    pairs = [("Qt", linux)] + [(wine.label, wine.programs + wine.programs[1:]) for wine in wines.values() if wine]
+    for label, programs in pairs:
+        startup_figures(report, notes, label, programs, probe, display_a, args.startup_runs)
+    if args.startup_only:
+        print(report.table())
+        print("\n".join(notes))
+        return
 
     # CPU, idle wake-ups and peak memory: program and floor at once, each on its own display.
     print("cpu over whole cycles ...", flush=True)

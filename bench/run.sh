@@ -4,9 +4,16 @@
 # writes docs/performance.md, then the web page's figures in
 # docs/performance-web.md. Takes about five minutes.
 #
-#   bench/run.sh [STARTUP_RUNS [CYCLE_RUNS]]
+#   bench/run.sh [--startup-only] [STARTUP_RUNS [CYCLE_RUNS]]
+#
+# With --startup-only it measures start-up alone and prints it, writing nothing.
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
+only=()
+if [ "${1:-}" = --startup-only ]; then
+  only=(--startup-only)
+  shift
+fi
 startup_runs=${1:-9}
 cycle_runs=${2:-3}
 cd "$source_dir"
@@ -43,7 +50,7 @@ for d in "${displays[@]}"; do
 done
 
 python3 "$source_dir/bench/measure.py" --source "$source_dir" --displays "${displays[0]},${displays[1]}" \
-  --startup-runs "$startup_runs" --cycle-runs "$cycle_runs" \
+  --startup-runs "$startup_runs" --cycle-runs "$cycle_runs" "${only[@]}" \
   --command "bench/run.sh $startup_runs $cycle_runs" --out "$source_dir/docs/performance.md"
 
 # The web page against its floor in headless Chromium; a failure there leaves

@@ -1,9 +1,11 @@
-// Start-up time to a mapped window: watches the X server for a top-level
-// window whose title starts with TITLE, starts COMMAND, and prints the
-// microseconds from just before fork until the server reports the window
-// mapped. The program is then killed.
+// Start-up time to a mapped window and to its icon: watches the X server for
+// a top-level window whose title starts with TITLE, starts COMMAND, and
+// prints two numbers, the microseconds from just before fork until the
+// server reports the window mapped and, with --icon, until the window
+// carries an icon (_NET_WM_ICON); the second is -1 without --icon or when no
+// icon comes within two seconds of the map. The program is then killed.
 //
-//   startup_probe TITLE COMMAND [ARGS...]
+//   startup_probe [--icon] TITLE COMMAND [ARGS...]
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
@@ -13,6 +15,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -48,18 +51,51 @@ long long Now() {
       .count();
 }
 
-// The steady-clock microseconds at which the window was reported mapped, or
-// -1 if the child ended first. Waits on the connection, not in XNextEvent,
-// so that a child that dies is noticed.
-long long WaitForMap(Display* display, const std::string& wanted, pid_t child) {
+bool HasIcon(Display* display, Window window) {
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  const Atom icon = XInternAtom(display, "_NET_WM_ICON", False);
+  if (XGetWindowProperty(display, window, icon, 0, 2, False, XA_CARDINAL, &type, &format, &count, &after, &data) !=
+      Success)
+    return false;
+  if (data) XFree(data);
+  return type == XA_CARDINAL && count == 2;
+}
+
+// What the probe saw of the window it waits for, in steady-clock microseconds.
+struct Seen {
+  long long Mapped = -1;
+  long long Icon = -1;
+};
+
+// Waits on the connection, not in XNextEvent, so that a child that dies is
+// noticed. Every new top-level window is watched for property changes from
+// its creation; a property set before the watch began is found by reading it
+// at the map.
+Seen Watch(Display* display, const std::string& wanted, bool withIcon, pid_t child) {
+  const Atom icon = XInternAtom(display, "_NET_WM_ICON", False);
   pollfd connection{ConnectionNumber(display), POLLIN, 0};
+  Seen seen;
+  Window target = None;
   for (;;) {
     while (XPending(display)) {
       XEvent event;
       XNextEvent(display, &event);
-      if (event.type == MapNotify && Title(display, event.xmap.window).rfind(wanted, 0) == 0) return Now();
+      if (event.type == CreateNotify) XSelectInput(display, event.xcreatewindow.window, PropertyChangeMask);
+      if (target == None && event.type == MapNotify && Title(display, event.xmap.window).rfind(wanted, 0) == 0) {
+        seen.Mapped = Now();
+        target = event.xmap.window;
+        if (!withIcon) return seen;
+        if (HasIcon(display, target)) return {seen.Mapped, seen.Mapped};
+      }
+      if (target != None && event.type == PropertyNotify && event.xproperty.window == target &&
+          event.xproperty.atom == icon && event.xproperty.state == PropertyNewValue)
+        return {seen.Mapped, Now()};
     }
-    if (waitpid(child, nullptr, WNOHANG) == child) return -1;
+    if (waitpid(child, nullptr, WNOHANG) == child) return seen;
+    if (target != None && Now() - seen.Mapped > 2'000'000) return seen;
     poll(&connection, 1, 100);
   }
 }
@@ -67,8 +103,11 @@ long long WaitForMap(Display* display, const std::string& wanted, pid_t child) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool withIcon = argc > 1 && std::strcmp(argv[1], "--icon") == 0;
+  argv += withIcon;
+  argc -= withIcon;
   if (argc < 3) {
-    std::fprintf(stderr, "usage: startup_probe TITLE COMMAND [ARGS...]\n");
+    std::fprintf(stderr, "usage: startup_probe [--icon] TITLE COMMAND [ARGS...]\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -76,18 +115,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "startup_probe: cannot open the display\n");
     return 2;
   }
+  // A window may be gone by the time the probe looks at it; Xlib's default
+  // handler would end the probe on that error.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   const std::string wanted = argv[1];
   // Selected and synced before the fork, so no map can be missed.
   XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
   XSync(display, False);
   const long long start = Now();
   const pid_t child = Start(argv + 2);
-  const long long mapped = WaitForMap(display, wanted, child);
-  if (mapped < 0) {
+  const Seen seen = Watch(display, wanted, withIcon, child);
+  if (seen.Mapped < 0) {
     std::fprintf(stderr, "startup_probe: %s ended without mapping its window\n", argv[2]);
     return 1;
   }
-  std::printf("%lld\n", mapped - start);
+  std::printf("%lld %lld\n", seen.Mapped - start, seen.Icon < 0 ? -1 : seen.Icon - start);
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
   return 0;

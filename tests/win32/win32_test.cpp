@@ -167,8 +167,8 @@ TEST_F(Win32Test, TheFormAndItsButtonAreWhereTheDescriptionPutsThem) {
   EXPECT_EQ(GetWindowLongW(Window, GWL_STYLE) & (WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN),
             WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN);
   EXPECT_EQ(Text(Window).rfind(L"Задание с сайта https://", 0), 0u) << Text(Window).size();
-  EXPECT_NE(SendMessageW(Window, WM_GETICON, ICON_BIG, 0), 0);
-  EXPECT_NE(SendMessageW(Window, WM_GETICON, ICON_SMALL, 0), 0);
+  EXPECT_NE(GetClassLongPtrW(Window, GCLP_HICON), 0);
+  EXPECT_NE(GetClassLongPtrW(Window, GCLP_HICONSM), 0);
 
   EXPECT_EQ(BoundsOf(Button), Home);
   EXPECT_EQ(Text(Button), L"ЖМИ");

@@ -2,14 +2,15 @@
 // QPushButton placed by hand, a timer a precise QTimer.
 #include <QAccessibleWidget>
 #include <QApplication>
-#include <QBuffer>
 #include <QCloseEvent>
 #include <QIcon>
-#include <QImageReader>
+#include <QImage>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QtEndian>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -60,16 +61,47 @@ QAccessibleInterface* AccessibleForm(const QString&, QObject* object) {
   return window ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
 }
 
+// The icon's bitmaps as the build left them (tools/iconpixels): for each, its
+// width, its height and its straight ARGB pixels from the top row down, all
+// 32-bit little-endian words. Qt's own ICO reader would load a plugin and
+// decode every image, the large PNG among them.
 QIcon LoadIcon() {
   QIcon icon;
-  std::optional<std::string_view> data = widgetset::ProgramResource("MAINICON");
-  if (!data) return icon;
-  QByteArray bytes = QByteArray::fromRawData(data->data(), static_cast<qsizetype>(data->size()));
-  QBuffer buffer(&bytes);
-  QImageReader reader(&buffer, "ico");
-  for (int i = 0; i < reader.imageCount() && reader.jumpToImage(i); ++i) icon.addPixmap(QPixmap::fromImage(reader.read()));
+  std::optional<std::string_view> data = widgetset::ProgramResource("MAINICON_ARGB");
+  for (std::string_view rest = data.value_or(""); rest.size() >= 8;) {
+    const quint32 width = qFromLittleEndian<quint32>(rest.data());
+    const quint32 height = qFromLittleEndian<quint32>(rest.data() + 4);
+    rest.remove_prefix(8);
+    if (width == 0 || width > 1024 || height == 0 || height > 1024 || rest.size() / 4 / width < height) break;
+    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32);
+    for (int row = 0; row < image.height(); ++row)
+      qFromLittleEndian<quint32>(rest.data() + std::size_t{4} * width * row, width, image.scanLine(row));
+    icon.addPixmap(QPixmap::fromImage(std::move(image)));
+    rest.remove_prefix(std::size_t{4} * width * height);
+  }
   return icon;
 }
+
+// Hands the icon over when the first window is exposed, so that it does not
+// delay the map; the expose comes before the window's first paint, which
+// loads the fonts, so the icon does not wait for that either.
+class IconOnFirstExpose final : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose && !FDone) {
+      FDone = true;
+      QApplication::setWindowIcon(LoadIcon());
+      deleteLater();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  bool FDone = false;
+};
 
 // The pipe through which a termination signal reaches the loop: a signal
 // handler may safely do little more than write(2).
@@ -119,7 +151,7 @@ public:
     const QtMessageHandler previous = qInstallMessageHandler(EndOnFatalMessage);
     FApp = std::make_unique<QApplication>(FArgc, FArgv);
     qInstallMessageHandler(previous);
-    QApplication::setWindowIcon(LoadIcon());
+    FApp->installEventFilter(new IconOnFirstExpose(FApp.get()));
     QAccessible::installFactory(AccessibleForm);
     EndOnTerminationSignals();
     return {};
@@ -134,7 +166,9 @@ public:
   widgetset::Handle* CreateButton(TButton& button, widgetset::Handle* parent) override {
     auto* widget = new QPushButton(parent->Widget);
     QObject::connect(widget, &QPushButton::clicked, [&button] { widgetset::Clicked(button); });
-    widget->show();
+    // A hidden form shows its buttons with itself. Shown now, a button not yet
+    // placed would size itself to its text, loading the fonts before the map.
+    if (parent->Widget->isVisible()) widget->show();
     return new widgetset::Handle{widget};
   }
   void DestroyHandle(widgetset::Handle* handle) override {

@@ -67,10 +67,15 @@ void Attach(HWND window, widgetset::Handle* handle) {
   if (handle) handle->Window = window;
 }
 
-bool RegisterWindowClass() {
+// The icons go with the class rather than to each window by WM_SETICON: the
+// system then reads them once, as it maps the window, where it would
+// otherwise convert them again for each message.
+bool RegisterWindowClass(HICON bigIcon, HICON smallIcon) {
   WNDCLASSEXW windowClass{.cbSize = sizeof(WNDCLASSEXW)};
   windowClass.lpfnWndProc = WindowProc;
   windowClass.hInstance = Instance();
+  windowClass.hIcon = bigIcon;
+  windowClass.hIconSm = smallIcon;
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = kWindowClass;
@@ -161,9 +166,9 @@ Win32Driver::~Win32Driver() {
   TheDriver = nullptr;
   if (FTimerWindow) DestroyWindow(FTimerWindow);
   if (FFont) DeleteObject(FFont);
+  UnregisterClassW(kWindowClass, Instance());
   if (FBigIcon) DestroyIcon(FBigIcon);
   if (FSmallIcon) DestroyIcon(FSmallIcon);
-  UnregisterClassW(kWindowClass, Instance());
 }
 
 // The program's file name without its folder and extension.
@@ -179,12 +184,12 @@ std::string Win32Driver::Connect() {
   TheDriver = this;
   const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
-  if (!RegisterWindowClass()) return "The window class cannot be registered";
+  FBigIcon = LoadMainIcon(SM_CXICON, SM_CYICON);
+  FSmallIcon = LoadMainIcon(SM_CXSMICON, SM_CYSMICON);
+  if (!RegisterWindowClass(FBigIcon, FSmallIcon)) return "The window class cannot be registered";
   FTimerWindow = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, Instance(), nullptr);
   if (!FTimerWindow) return "The window for timers cannot be created";
   FFont = CreateMessageFont();
-  FBigIcon = LoadMainIcon(SM_CXICON, SM_CYICON);
-  FSmallIcon = LoadMainIcon(SM_CXSMICON, SM_CYSMICON);
   return {};
 }
 
@@ -192,8 +197,6 @@ widgetset::Handle* Win32Driver::CreateForm(TForm& form) {
   auto handle = std::make_unique<widgetset::Handle>(widgetset::Handle{.Form = &form});
   HWND window = CreateWindowExW(0, kWindowClass, L"", kFormStyle, 0, 0, 0, 0, nullptr, nullptr, Instance(), handle.get());
   if (!window) return nullptr;
-  SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(FBigIcon));
-  SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(FSmallIcon));
   return handle.release();
 }
 
