@@ -31,7 +31,7 @@ public:
   virtual ~Driver() = default;
   // The program's name as the system started it, for titles and error reports.
   virtual std::string ProgramName() = 0;
-  // Connects to the window system and loads the icon MAINICON; says why it could not, or nothing.
+  // Connects to the window system and gives the program its icon; says why it could not, or nothing.
   virtual std::string Connect() = 0;
   // Makes the hidden top-level window of a form; null when the system has none to give.
   virtual Handle* CreateForm(TForm& form) = 0;
@@ -71,7 +71,7 @@ void TimerExpired(TTimer& timer);
 void FormBoundsChanged(TForm& form, const Bounds& bounds);
 // Reports the exception being handled, one that escaped a dispatch; call it from a catch block.
 void ReportEscapedException() noexcept;
-// The raw-data resource `name` that the program carries, such as MAINICON, or nothing.
+// The raw-data resource `name` that the program carries, such as TFORM1, or nothing.
 std::optional<std::string_view> ProgramResource(std::string_view name);
 
 }  // namespace widgetset
