@@ -36,7 +36,7 @@ trap cleanup EXIT
 for n in $(seq 90 140); do
   [ ${#displays[@]} -eq 2 ] && break
   [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   servers+=($!)
   displays+=(":$n")
 done

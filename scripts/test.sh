@@ -19,13 +19,16 @@ free_display() {
 }
 
 # start_xvfb N DIR: starts Xvfb on display :N with its output in DIR/xvfb.log,
+# never resetting: an X server that resets when its last client leaves
+# refuses the connections that come while it does, as the tests' programs
+# come and go one after the other.
 # sets xvfb to its process id and waits until it is ready: it then writes the
 # display number to DIR/ready. Another server that took :N in the meantime
 # cannot be mistaken for it. If it ends first, or is not ready within 30
 # seconds, shows its log and fails.
 start_xvfb() {
   : >"$2/ready"
-  Xvfb ":$1" -screen 0 1280x1024x24 -nolisten tcp -displayfd 3 3>"$2/ready" >"$2/xvfb.log" 2>&1 &
+  Xvfb ":$1" -screen 0 1280x1024x24 -nolisten tcp -noreset -displayfd 3 3>"$2/ready" >"$2/xvfb.log" 2>&1 &
   xvfb=$!
   local limit=$((SECONDS + 30)) problem=
   until [ -s "$2/ready" ]; do
