@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 
 #include "Errors.h"
 #include "Headless.h"
@@ -18,6 +19,13 @@ inline std::ostream& operator<<(std::ostream& out, const Bounds& b) {
 }  // namespace widgetset
 
 inline constexpr widgetset::Bounds Home{5, 5, 50, 50};
+
+// How many times `part` occurs in `text`, such as a message in what was written to standard error.
+inline int Count(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
 
 class ProgramTest : public ::testing::Test {
 protected:

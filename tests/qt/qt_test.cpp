@@ -26,12 +26,6 @@ std::vector<QMessageBox*> ErrorBoxes() {
   return boxes;
 }
 
-int Count(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
 // Acts as the user on every error box from inside the box's own loop, then
 // dismisses it, for as long as it lives.
 class ErrorBoxUser {

@@ -72,12 +72,6 @@ std::vector<HWND> ErrorBoxes() {
   return boxes;
 }
 
-int Count(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
 // Acts as the user on every error box from inside the box's own loop, then
 // dismisses it, for as long as it lives. A thread timer polls, since the
 // box's loop dispatches it like any other message. A box that opens over the
