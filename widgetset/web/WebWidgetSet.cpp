@@ -5,14 +5,14 @@
 // back into the library.
 #include <emscripten.h>
 
-#include "DueGrid.h"
 #include "WidgetSet.h"
+#include "common/DueGrid.h"
 
 struct widgetset::Handle {
   TForm* Form = nullptr;
   TButton* Button = nullptr;
   TTimer* Timer = nullptr;
-  DueGrid Grid;
+  widgetset::DueGrid Grid;
 };
 
 namespace {
@@ -71,8 +71,8 @@ public:
   void Show(Handle* handle) override { PageShow(handle); }
   Handle* StartTimer(TTimer& timer, int intervalMs) override {
     const double now = emscripten_get_now();
-    auto* handle = new Handle{.Timer = &timer, .Grid = DueGrid::Starting(now, intervalMs)};
-    PageArmTimer(handle, handle->Grid.FirstDelay(now));
+    auto* handle = new Handle{.Timer = &timer, .Grid = {widgetset::kWebTimerClock, now, intervalMs}};
+    PageArmTimer(handle, handle->Grid.FirstDelayMs(now));
     return handle;
   }
   void StopTimer(Handle* timer) override {

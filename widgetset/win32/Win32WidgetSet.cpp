@@ -1,7 +1,7 @@
 // The Win32 widget set: a form is an overlapped window of this widget set's
 // class, a button a BUTTON child control, a timer a SetTimer timer of a
 // message-only window, re-armed on each expiry to keep to its grid of due
-// points (TickGrid.h).
+// points (common/DueGrid.h).
 #include <windows.h>
 #include <commctrl.h>
 
@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "TickGrid.h"
 #include "WidgetSet.h"
+#include "common/DueGrid.h"
 
 struct widgetset::Handle {
   HWND Window = nullptr;
@@ -22,7 +22,7 @@ struct widgetset::Handle {
   TButton* Button = nullptr;
   TTimer* Timer = nullptr;
   UINT_PTR TimerId = 0;
-  TickGrid Grid;
+  widgetset::DueGrid Grid;
   // What the library holds, and what Windows was last given or reported.
   widgetset::Bounds Pending;
   widgetset::Bounds Applied;
@@ -37,6 +37,8 @@ constexpr DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTO
 constexpr UINT kPlacementFlags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS;
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+static_assert(widgetset::kWin32TimerClock.MinimumDelayMs == USER_TIMER_MINIMUM);
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 
@@ -238,8 +240,9 @@ void Win32Driver::Show(widgetset::Handle* handle) {
 
 widgetset::Handle* Win32Driver::StartTimer(TTimer& timer, int intervalMs) {
   const UINT_PTR id = ++FLastTimerId;
-  const TickGrid grid = TickGrid::Starting(NowUs(), intervalMs);
-  if (!SetTimer(FTimerWindow, id, static_cast<UINT>(intervalMs), nullptr)) return nullptr;
+  const double now = static_cast<double>(NowUs());
+  const widgetset::DueGrid grid(widgetset::kWin32TimerClock, now, intervalMs);
+  if (!SetTimer(FTimerWindow, id, static_cast<UINT>(grid.FirstDelayMs(now)), nullptr)) return nullptr;
   return FTimers[id] = new widgetset::Handle{.Timer = &timer, .TimerId = id, .Grid = grid};
 }
 
@@ -287,7 +290,7 @@ void Win32Driver::OnTimer(UINT_PTR id) {
   widgetset::Handle* handle = timer->second;
   // Re-armed before the handler runs, which may stop the timer and free its
   // handle. SetTimer with the same id replaces the timer.
-  SetTimer(FTimerWindow, id, handle->Grid.Tick(NowUs()), nullptr);
+  SetTimer(FTimerWindow, id, static_cast<UINT>(handle->Grid.Tick(static_cast<double>(NowUs()))), nullptr);
   Dispatch([handle] { widgetset::TimerExpired(*handle->Timer); });
 }
 
