@@ -45,45 +45,48 @@ TApplication::~TApplication() { DestroyComponents(); }
 
 void TApplication::Initialize() {
   if (FConnected) return;
-  if (Title.empty()) Title = MadeDriver().ProgramName();
+  if (Title.empty()) Title = EnsureDriver().ProgramName();
   const std::string failure = FDriver->Connect();
   FinalizeWhenTheMainThreadEnds();
   if (!failure.empty()) throw Exception(failure);
   FConnected = true;
 }
 
-widgetset::Driver& TApplication::Driver() {
+widgetset::Driver& TApplication::ConnectedDriver() {
   Initialize();
   return *FDriver;
 }
 
-widgetset::Driver& TApplication::MadeDriver() {
+widgetset::Driver& TApplication::EnsureDriver() {
   if (!FDriver) FDriver = widgetset::CreateDriver();
   return *FDriver;
 }
 
 std::optional<std::string_view> TApplication::Resource(std::string_view name) {
   if (std::optional<std::string_view> embedded = resources::FindEmbedded(name)) return embedded;
-  return MadeDriver().SystemResource(name);
+  return EnsureDriver().SystemResource(name);
 }
 
-void TApplication::AdoptForm(TForm& form, const std::type_info& type) {
+void TApplication::AdoptForm(TForm& form, const std::type_info& type, bool described) {
   InsertComponent(&form);
   try {
-    const TClassInfo* info = ClassOf(type);
-    std::string className = info ? info->Name : "TForm";
-    std::optional<std::string_view> stream = Resource(ResourceName(className));
-    if (stream)
-      formstream::Read(form, *stream);
-    else if (RequireDerivedFormResource && typeid(form) != typeid(TForm))
-      throw EResNotFound("Form resource " + className +
-                         " not found. For resourceless forms CreateNew constructor must be used. See the global "
-                         "variable RequireDerivedFormResource.");
+    if (described) ReadDescription(form, type);
   } catch (...) {
     delete &form;
     throw;
   }
   if (!FMainForm) FMainForm = &form;
+}
+
+void TApplication::ReadDescription(TForm& form, const std::type_info& type) {
+  const TClassInfo* info = ClassOf(type);
+  const std::string className = info ? info->Name : "TForm";
+  if (std::optional<std::string_view> stream = Resource(ResourceName(className)))
+    formstream::Read(form, *stream);
+  else if (RequireDerivedFormResource && typeid(form) != typeid(TForm))
+    throw EResNotFound("Form resource " + className +
+                       " not found. A form without a description is made by Application->CreateFormWithoutDescription. "
+                       "See the global variable RequireDerivedFormResource.");
 }
 
 void TApplication::RemoveComponent(TComponent* component) {
@@ -120,10 +123,4 @@ void TApplication::ShowException(const std::exception& error) {
     ~Open() { showing = false; }
   } open(FShowingError);
   FDriver->ShowError(Title, error.what());
-}
-
-void widgetset::ReportEscapedException() noexcept { Application->HandleException(nullptr); }
-
-std::optional<std::string_view> widgetset::ProgramResource(std::string_view name) {
-  return Application->Resource(name);
 }

@@ -28,15 +28,14 @@ public:
   // and reads its form description; the first form becomes the main form.
   template <class T>
   void CreateForm(T*& reference) {
-    Initialize();
-    T* form = new T;
-    reference = form;
-    try {
-      AdoptForm(*form, typeid(T));
-    } catch (...) {
-      reference = nullptr;
-      throw;
-    }
+    MakeForm(reference, true);
+  }
+  // Makes a form of class T as CreateForm does but reads no form
+  // description, whatever RequireDerivedFormResource says: the program makes
+  // its controls itself.
+  template <class T>
+  void CreateFormWithoutDescription(T*& reference) {
+    MakeForm(reference, false);
   }
   // Shows the main form and dispatches events until it is closed.
   void Run();
@@ -46,17 +45,20 @@ public:
   // shown. At most one box is open at a time: an error raised while it is
   // open, by an event its modal loop dispatched, goes to standard error only.
   void ShowException(const std::exception& error);
-  // True while an error box is open. Ticks are dropped meanwhile on every
-  // widget set: the program stands still behind the box and goes on from
-  // where it was once the box is dismissed, so that a handler that fails on
-  // every tick cannot fail again behind its own box. Qt's loop never
-  // re-enters a timer whose handler is still running, so this also makes
-  // the other widget sets behave as Qt's does.
+  // True while the widget set's ShowError has not returned. Ticks are
+  // dropped meanwhile: on the desktop, where ShowError holds a modal box
+  // open, the program stands still behind the box and goes on from where it
+  // was once the box is dismissed, so that a handler that fails on every tick
+  // cannot fail again behind its own box. Qt's loop never re-enters a timer
+  // whose handler is still running, so this also makes Win32 behave as Qt
+  // does. On the web ShowError returns at once, and ticks go on behind the
+  // page's dialog.
   bool ShowingError() const { return FShowingError; }
 
-  // Calls `handler`, reporting whatever it raises, for an event from the window system.
+  // Calls `handler`, reporting whatever it raises: the barrier every call
+  // from the window system enters through (WidgetSetCalls.cpp).
   template <class Handler>
-  void Dispatch(TObject* sender, Handler&& handler) noexcept {
+  void Guarded(TObject* sender, Handler&& handler) noexcept {
     try {
       handler();
     } catch (...) {
@@ -68,8 +70,8 @@ public:
   void RemoveComponent(TComponent* component) override;
 
   TForm* MainForm() const { return FMainForm; }
-  // The window system's side of the application, connecting it on first use.
-  widgetset::Driver& Driver();
+  // The window system's side of the application, connected first if it is not yet.
+  widgetset::Driver& ConnectedDriver();
   // A raw-data resource the program carries: embedded in it, or kept by the system.
   std::optional<std::string_view> Resource(std::string_view name);
 
@@ -77,9 +79,25 @@ public:
   std::string Title;
 
 private:
-  // The driver, made on first use; it connects in Initialize.
-  widgetset::Driver& MadeDriver();
-  void AdoptForm(TForm& form, const std::type_info& type);
+  // The driver, made on first use and not connected by it; it connects in Initialize.
+  widgetset::Driver& EnsureDriver();
+  template <class T>
+  void MakeForm(T*& reference, bool described) {
+    Initialize();
+    T* form = new T;
+    reference = form;
+    try {
+      AdoptForm(*form, typeid(T), described);
+    } catch (...) {
+      reference = nullptr;
+      throw;
+    }
+  }
+  // Takes the form into the application, reading its description if
+  // `described`; the first form becomes the main form. Frees the form if it
+  // cannot be read.
+  void AdoptForm(TForm& form, const std::type_info& type, bool described);
+  void ReadDescription(TForm& form, const std::type_info& type);
 
   std::unique_ptr<widgetset::Driver> FDriver;
   bool FConnected = false;

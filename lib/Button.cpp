@@ -9,12 +9,10 @@ void TButton::Click() {
 }
 
 widgetset::Handle* TButton::CreateHandle(widgetset::Handle* parent) {
-  widgetset::Handle* handle = Application->Driver().CreateButton(*this, parent);
+  widgetset::Handle* handle = Application->ConnectedDriver().CreateButton(*this, parent);
   if (!handle) throw EOutOfResources("A button cannot be created");
   return handle;
 }
-
-void widgetset::Clicked(TButton& button) { Application->Dispatch(&button, [&button] { button.Click(); }); }
 
 static const TRegisterClass<TButton, TWinControl> ButtonClass("TButton", {
     {"Caption", StringProperty<TControl, &TControl::SetCaption>()},

@@ -10,12 +10,12 @@ void TControl::SetHeight(const std::int32_t& value) { SetBounds({FBounds.Left, F
 
 void TControl::SetBounds(const widgetset::Bounds& bounds) {
   FBounds = bounds;
-  if (FHandle) Application->Driver().SetBounds(FHandle, FBounds);
+  if (FHandle) Application->ConnectedDriver().SetBounds(FHandle, FBounds);
 }
 
 void TControl::SetCaption(const std::string& value) {
   FCaption = value;
-  if (FHandle) Application->Driver().SetCaption(FHandle, FCaption);
+  if (FHandle) Application->ConnectedDriver().SetCaption(FHandle, FCaption);
 }
 
 void TControl::SetParent(TWinControl* const& value) {
@@ -28,12 +28,12 @@ widgetset::Handle* TControl::CreateHandle(widgetset::Handle*) { return nullptr; 
 void TControl::AttachHandle(widgetset::Handle* handle) {
   FHandle = handle;
   if (!FHandle) return;
-  Application->Driver().SetBounds(FHandle, FBounds);
-  Application->Driver().SetCaption(FHandle, FCaption);
+  Application->ConnectedDriver().SetBounds(FHandle, FBounds);
+  Application->ConnectedDriver().SetCaption(FHandle, FCaption);
 }
 
 void TControl::DestroyHandle() {
-  if (FHandle) Application->Driver().DestroyHandle(FHandle);
+  if (FHandle) Application->ConnectedDriver().DestroyHandle(FHandle);
   FHandle = nullptr;
 }
 

@@ -5,14 +5,12 @@
 #include "Registry.h"
 
 TForm::TForm() {
-  widgetset::Handle* handle = Application->Driver().CreateForm(*this);
+  widgetset::Handle* handle = Application->ConnectedDriver().CreateForm(*this);
   if (!handle) throw EOutOfResources("The window of a form cannot be created");
   AttachHandle(handle);
 }
 
-void TForm::Show() { Application->Driver().Show(Handle()); }
-
-void widgetset::FormBoundsChanged(TForm& form, const Bounds& bounds) { form.BoundsChangedBySystem(bounds); }
+void TForm::Show() { Application->ConnectedDriver().Show(Handle()); }
 
 static const TRegisterClass<TForm, TWinControl> FormClass("TForm", {
     {"Caption", StringProperty<TControl, &TControl::SetCaption>()},

@@ -15,4 +15,8 @@ struct Embedded {
   Embedded(std::string_view name, std::string_view data);
 };
 
+// Defined by the generated code beside its registrations; a program that
+// links them refers to it (resources/EmbeddedAnchor.cpp).
+extern const bool EmbeddedLinked;
+
 }  // namespace resources

@@ -5,7 +5,7 @@
 #include "Registry.h"
 
 TTimer::~TTimer() {
-  if (FHandle) Application->Driver().StopTimer(FHandle);
+  if (FHandle) Application->ConnectedDriver().StopTimer(FHandle);
 }
 
 void TTimer::SetEnabled(const bool& value) {
@@ -35,18 +35,13 @@ void TTimer::Timer() {
 }
 
 void TTimer::UpdateTimer() {
-  if (FHandle) Application->Driver().StopTimer(FHandle);
+  if (FHandle) Application->ConnectedDriver().StopTimer(FHandle);
   FHandle = nullptr;
   if (Loading() || !FEnabled || FInterval <= 0 || !FOnTimer) return;
-  FHandle = Application->Driver().StartTimer(*this, FInterval);
+  FHandle = Application->ConnectedDriver().StartTimer(*this, FInterval);
   if (FHandle) return;
   FEnabled = false;
   throw EOutOfResources("No timers available");
-}
-
-void widgetset::TimerExpired(TTimer& timer) {
-  if (Application->ShowingError()) return;
-  Application->Dispatch(&timer, [&timer] { timer.Timer(); });
 }
 
 static const TRegisterClass<TTimer, TComponent> TimerClass("TTimer", {

@@ -60,18 +60,21 @@ public:
 // Makes the driver of the widget set this program was built with; it connects later.
 std::unique_ptr<Driver> CreateDriver();
 
-// Calls from a widget set into the library. The first three report whatever
-// the program raises, so nothing unwinds back into the window system.
+// Calls from a widget set into the library, all defined in lib/WidgetSetCalls.cpp.
+// Each reports whatever the library or the program raises, so nothing unwinds
+// back into the window system.
 
 // The user clicked the button.
-void Clicked(TButton& button);
+void Clicked(TButton& button) noexcept;
 // The timer's interval has passed.
-void TimerExpired(TTimer& timer);
+void TimerExpired(TTimer& timer) noexcept;
 // The user or the system resized or moved the form's window.
-void FormBoundsChanged(TForm& form, const Bounds& bounds);
-// Reports the exception being handled, one that escaped a dispatch; call it from a catch block.
+void FormBoundsChanged(TForm& form, const Bounds& bounds) noexcept;
+// Reports the exception being handled, one that escaped the widget set's own
+// code; call it from a catch block.
 void ReportEscapedException() noexcept;
-// The raw-data resource `name` that the program carries, such as TFORM1, or nothing.
-std::optional<std::string_view> ProgramResource(std::string_view name);
+// The raw-data resource `name` that the program carries, such as TFORM1, or
+// nothing, also when looking it up failed.
+std::optional<std::string_view> ProgramResource(std::string_view name) noexcept;
 
 }  // namespace widgetset
