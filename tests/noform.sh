@@ -6,18 +6,18 @@
 # core, a backtrace of every thread.
 set -euo pipefail
 program=$(realpath "$1")
-[ -n "${DISPLAY:-}" ] || { echo "no X display: skipped"; exit 77; }
-expected="Form resource TForm1 not found. For resourceless forms CreateNew constructor must be used. See the global variable RequireDerivedFormResource."
+source "$(dirname "$0")/window.sh"
+need_display
+expected="Form resource TForm1 not found. A form without a description is made by Application->CreateFormWithoutDescription. See the global variable RequireDerivedFormResource."
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-source "$(dirname "$0")/window.sh"
 
 (cd "$work" && ulimit -c unlimited && exec "$program") 2>"$work/stderr" &
 pid=$!
 status=
 
-# ended: waits for the program to end and sets status to its exit status.
-ended() {
+# reap: waits for the program to end and sets status to its exit status.
+reap() {
   [ -z "$status" ] || return 0
   status=0
   wait "$pid" || status=$?
@@ -28,7 +28,7 @@ fail() {
   echo "FAIL: $1"
   kill "$pid" 2>/dev/null || true
   local core
-  ended
+  reap
   if [ "$status" -gt 128 ]; then
     echo "the program ended by signal $((status - 128)) ($(kill -l "$status"))"
   else
@@ -50,7 +50,7 @@ found_box_or_end() { box=$(own_window "$pid" "^$name\$") || ! kill -0 "$pid" 2>/
 wait_for 10 found_box_or_end && [ -n "$box" ] || fail "no message box titled $name"
 if own_window "$pid" 'Задание' >/dev/null; then fail "the main window was shown"; fi
 xdotool windowfocus --sync "$box" key Return
-ended
+reap
 [ "$status" -eq 1 ] || fail "exit status $status"
 grep -qF "$expected" "$work/stderr" || fail "the message is not on standard error"
 echo "PASS: exit status $status"

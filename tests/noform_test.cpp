@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "Headless.h"
+#include "Resources.h"
+#include "Startup.h"
 #include "Unit1.h"
 
 int ZhmiMain();
@@ -9,8 +11,8 @@ int ZhmiMain();
 namespace {
 
 const char kMessage[] =
-    "Form resource TForm1 not found. For resourceless forms CreateNew constructor must be used. "
-    "See the global variable RequireDerivedFormResource.";
+    "Form resource TForm1 not found. A form without a description is made by "
+    "Application->CreateFormWithoutDescription. See the global variable RequireDerivedFormResource.";
 
 TEST(MissingFormDescriptionTest, EndsWithTheMessageAndWithoutAWindow) {
   bool looped = false;
@@ -33,6 +35,22 @@ TEST(MissingFormDescriptionTest, AFormWithoutDescriptionIsFineWhenNotRequired) {
   Application->CreateForm(form);
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->Button1, nullptr);
+}
+
+// What the message offers: a form made without a description reads none,
+// even one that is there and cannot be read, and is the program's main form.
+TEST(MissingFormDescriptionTest, AFormMadeWithoutDescriptionReadsNoneWhetherOrNotOneIsRequired) {
+  const resources::Embedded unreadable("TFORM", "TPF0\x05TForm\x05" "Form1\x05" "Bogus");
+  for (const bool required : {true, false}) {
+    SCOPED_TRACE(required ? "required" : "not required");
+    RestartApplication();
+    RequireDerivedFormResource = required;
+    TForm* form = nullptr;
+    Application->CreateFormWithoutDescription(form);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(Application->MainForm(), form);
+    EXPECT_EQ(Application->Components(), std::vector<TComponent*>{form});
+  }
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ from selenium.webdriver.support.ui import WebDriverWait
 PAGES = sys.argv[1] if len(sys.argv) > 1 else "."
 SCREENSHOT = sys.argv[2] if len(sys.argv) > 2 else None
 CAPTION = "Задание с сайта https://example.org/zhmi"
-NO_FORM = ("Form resource TForm1 not found. For resourceless forms CreateNew constructor must be used. "
-           "See the global variable RequireDerivedFormResource.")
+NO_FORM = ("Form resource TForm1 not found. A form without a description is made by "
+           "Application->CreateFormWithoutDescription. See the global variable RequireDerivedFormResource.")
 START = (5, 5, 50, 50)
 CYCLE = 385
 
