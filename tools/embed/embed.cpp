@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     out << "\n};\nconst resources::Embedded resource" << i << "(\"" << arg.substr(0, eq)
         << "\", {reinterpret_cast<const char*>(data" << i << "), sizeof data" << i << "});\n";
   }
-  out << "}  // namespace\n";
+  out << "}  // namespace\n\nconst bool resources::EmbeddedLinked = true;\n";
   std::ofstream file(argv[1], std::ios::binary);
   file << out.str();
   return file.flush() ? 0 : 1;
