@@ -25,7 +25,7 @@ struct ClassSearch {
 
 // A named function, not a lambda: the 32-bit compiler makes no stdcall
 // pointer of a lambda.
-inline BOOL CALLBACK FindClass(HWND window, LPARAM param) {
+inline BOOL CALLBACK StopAtClass(HWND window, LPARAM param) {
   auto* search = reinterpret_cast<ClassSearch*>(param);
   if (ClassName(window) != search->Class) return TRUE;
   search->Found = window;
@@ -36,6 +36,6 @@ inline BOOL CALLBACK FindClass(HWND window, LPARAM param) {
 // own, never another test's that runs beside it.
 inline HWND ThreadWindow(const wchar_t* className) {
   ClassSearch search{className, nullptr};
-  EnumThreadWindows(GetCurrentThreadId(), FindClass, reinterpret_cast<LPARAM>(&search));
+  EnumThreadWindows(GetCurrentThreadId(), StopAtClass, reinterpret_cast<LPARAM>(&search));
   return search.Found;
 }

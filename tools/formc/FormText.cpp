@@ -171,15 +171,15 @@ private:
     const std::size_t start = FPos;
     const char c = Peek();
     if (FPos == FText.size()) return Taken(Token::Kind::End, start);
-    if (IsWordStart(c)) return Run(Token::Kind::Word, IsWordPart);
-    if (IsDigit(c) || c == '-') return Run(Token::Kind::Number, IsNumberPart);
+    if (IsWordStart(c)) return Scan(Token::Kind::Word, IsWordPart);
+    if (IsDigit(c) || c == '-') return Scan(Token::Kind::Number, IsNumberPart);
     if (c == '\'') return QuotedString();
     if (c != ':' && c != '=') Fail(start, "unexpected character " + Shown(start));
     ++FPos;
     return Taken(Token::Kind::Symbol, start);
   }
 
-  Token Run(Token::Kind kind, bool (*part)(char)) {
+  Token Scan(Token::Kind kind, bool (*part)(char)) {
     const std::size_t start = FPos;
     while (FPos < FText.size() && part(FText[FPos])) ++FPos;
     return Taken(kind, start);

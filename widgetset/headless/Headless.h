@@ -54,8 +54,6 @@ bool RunGaveUp();
 Bounds ScreenBounds(const Handle* handle);
 // The caption the window system holds for a window or button.
 std::string ScreenCaption(const Handle* handle);
-// How many times the window system was asked to move or size a window or button.
-int BoundsUpdates(const Handle* handle);
 bool IsShown(const Handle* window);
 // How many windows have been shown since the widget set was made.
 int WindowsShown();
@@ -78,8 +76,6 @@ template <Control C>
 Bounds ScreenBounds(const C& control) { return ScreenBounds(control.Handle()); }
 template <Control C>
 std::string ScreenCaption(const C& control) { return ScreenCaption(control.Handle()); }
-template <Control C>
-int BoundsUpdates(const C& control) { return BoundsUpdates(control.Handle()); }
 template <Control C>
 bool IsShown(const C& window) { return IsShown(window.Handle()); }
 

@@ -17,7 +17,6 @@ struct widgetset::Handle {
   std::string Caption;
   bool Shown = false;
   bool Closed = false;
-  int BoundsUpdates = 0;
   int Interval = 0;
   std::int64_t Due = 0;
 };
@@ -44,10 +43,7 @@ public:
   Handle* CreateForm(TForm& form) override { return Add({.Form = &form}); }
   Handle* CreateButton(TButton& button, Handle* parent) override { return Add({.Button = &button, .Parent = parent}); }
   void DestroyHandle(Handle* handle) override { Remove(handle); }
-  void SetBounds(Handle* handle, const widgetset::Bounds& bounds) override {
-    handle->Place = bounds;
-    ++handle->BoundsUpdates;
-  }
+  void SetBounds(Handle* handle, const widgetset::Bounds& bounds) override { handle->Place = bounds; }
   void SetCaption(Handle* handle, const std::string& text) override { handle->Caption = text; }
   void Show(Handle* handle) override {
     if (!handle->Shown) ++WindowsShown;
@@ -189,7 +185,6 @@ bool RunGaveUp() { return Headless().GaveUp; }
 
 Bounds ScreenBounds(const Handle* handle) { return handle->Place; }
 std::string ScreenCaption(const Handle* handle) { return handle->Caption; }
-int BoundsUpdates(const Handle* handle) { return handle->BoundsUpdates; }
 bool IsShown(const Handle* window) { return window->Shown; }
 int WindowsShown() { return Headless().WindowsShown; }
 
