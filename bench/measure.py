@@ -5,6 +5,7 @@ Called by bench/run.sh with two X displays already running; see that script
 for the command. Only the Python standard library is used.
 """
 import argparse
+import contextlib
 import os
 import platform
 import re
@@ -48,8 +49,9 @@ class WineBuild:
             self.label = "Win32 64-bit under Wine"
             runner = []
             boot = os.path.join(source, "cmake/wine-run.sh")
-        wine_env = ["env", f"WINEPREFIX={self.tree}/wine-prefix", "WINEDEBUG=-all",
-                    "WINEDLLOVERRIDES=mscoree,mshtml="]
+        with open(os.path.join(source, "cmake/wine.env")) as settings:
+            wine_env = ["env", f"WINEPREFIX={self.tree}/wine-prefix"] + [
+                line.strip() for line in settings if line.strip() and not line.startswith("#")]
         self.wine = wine_env + runner + ["wine"]
         self.programs = (Program("zhmi.exe", self.wine + [os.path.join(self.tree, "zhmi.exe")], ZHMI_TITLE),
                          Program("floor_win32.exe", self.wine + [os.path.join(self.tree, "bench/floor_win32.exe")],
@@ -187,13 +189,24 @@ def click(window, display):
     run(["xdotool", "mousemove", "--window", window, "30", "30", "click", "1"], display)
 
 
-def cycle_run(program, display, result):
-    """Animates one whole cycle, stops, then idles as long; measures both."""
+@contextlib.contextmanager
+def started(program, display):
+    """Starts the program and yields its process and its window, once shown;
+    ends it after."""
     child = subprocess.Popen(program.command, env=env_for(display),
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         window = run(["timeout", "60", "xdotool", "search", "--sync", "--onlyvisible", "--name", program.title],
                      display).stdout.split()[0]
+        yield child, window
+    finally:
+        child.kill()
+        child.wait()
+
+
+def cycle_run(program, display, result):
+    """Animates one whole cycle, stops, then idles as long; measures both."""
+    with started(program, display) as (child, window):
         time.sleep(1.0)
         before = snapshot(child.pid)
         click(window, display)
@@ -205,24 +218,14 @@ def cycle_run(program, display, result):
         time.sleep(CYCLE_S)
         idle = snapshot(child.pid)
         result.update(animate=delta(animated, before), idle=delta(idle, quiet), peak=peak_kib(child.pid))
-    finally:
-        child.kill()
-        child.wait()
 
 
 def wine_peak_run(program, display, result):
     """Peak memory of a Wine program, after a click and 5 s of animation."""
-    child = subprocess.Popen(program.command, env=env_for(display),
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        window = run(["timeout", "60", "xdotool", "search", "--sync", "--onlyvisible", "--name", program.title],
-                     display).stdout.split()[0]
+    with started(program, display) as (child, window):
         click(window, display)
         time.sleep(5.0)
         result.update(peak=peak_kib(child.pid))
-    finally:
-        child.kill()
-        child.wait()
 
 
 def pacing_run(command, display, result):

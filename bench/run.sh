@@ -27,26 +27,21 @@ for arch in x86 x64; do
     echo "run.sh: the Windows $arch benchmark targets did not build" >&2
 done
 
-# Two free display numbers, so that the program and its floor run at once
+# Two X servers of its own, so that the program and its floor run at once
 # without covering each other's window.
+source "$source_dir/scripts/lib/display.sh"
 displays=()
 servers=()
-cleanup() { for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null || true; done; }
+xvfb_dir=$(mktemp -d)
+cleanup() {
+  for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$xvfb_dir"
+}
 trap cleanup EXIT
-for n in $(seq 90 140); do
-  [ ${#displays[@]} -eq 2 ] && break
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-  servers+=($!)
-  displays+=(":$n")
-done
-for d in "${displays[@]}"; do
-  up=no
-  for _ in $(seq 50); do
-    if DISPLAY=$d xdotool getdisplaygeometry >/dev/null 2>&1; then up=yes; break; fi
-    sleep 0.1
-  done
-  [ $up = yes ] || { echo "run.sh: the X server on $d did not start" >&2; exit 1; }
+for _ in 1 2; do
+  start_xvfb 90 140 "$xvfb_dir" || { echo "run.sh: no X server of its own" >&2; exit 1; }
+  servers+=("$xvfb")
+  displays+=(":$display")
 done
 
 python3 "$source_dir/bench/measure.py" --source "$source_dir" --displays "${displays[0]},${displays[1]}" \

@@ -25,7 +25,9 @@ use_prefix() {
   local tree
   tree=$(build_tree "$1") || exit 2
   export WINEPREFIX="$tree/wine-prefix"
-  export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  local settings
+  mapfile -t settings < <(grep -v '^#' "$(dirname "${BASH_SOURCE[0]}")/wine.env")
+  export "${settings[@]}"
   if [ -n "${ZHMI_I386_ROOT:-}" ]; then
     wine=(bash "$ZHMI_I386_ROOT" run "$tree" wine)
     wineserver=(bash "$ZHMI_I386_ROOT" run "$tree" wineserver)

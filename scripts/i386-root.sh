@@ -181,8 +181,9 @@ in_all_ids() {
 }
 
 # What apt, dpkg and Wine are given in the root while it is made.
+mapfile -t wine_settings < <(grep -v '^#' "$(dirname "${BASH_SOURCE[0]}")/../cmake/wine.env")
 root_env=(PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive
-          WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
+          "${wine_settings[@]}")
 
 # in_root COMMAND...: apt and dpkg in the root.
 in_root() {

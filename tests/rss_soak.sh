@@ -9,7 +9,8 @@ set -euo pipefail
 program=$1
 seconds=$2
 margin_kb=1024
-[ -n "${DISPLAY:-}" ] || { echo "no X display: skipped"; exit 77; }
+source "$(dirname "$0")/window.sh"
+need_display
 # Qt's default Fusion style keeps pictures of the button at each size and
 # state in its pixmap cache, up to 10 MB, so a minimal Qt program grows the
 # same way; the plain Windows style draws without that cache.

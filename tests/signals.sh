@@ -5,23 +5,21 @@
 set -euo pipefail
 program=$1
 noform=$2
-[ -n "${DISPLAY:-}" ] || { echo "no X display: skipped"; exit 77; }
+source "$(dirname "$0")/window.sh"
+need_display
 err=$(mktemp)
 pid=
 trap 'rm -f "$err"; [ -z "$pid" ] || kill -KILL $pid 2>/dev/null || true' EXIT
 
-source "$(dirname "$0")/window.sh"
-window() { wid=$(xdotool search --onlyvisible --pid $pid --name "$1" 2>/dev/null | head -n 1) && [ -n "$wid" ]; }
-button() { button_box "$wid" 3%; }
 animating() { [ "$(button)" != 50x50+5+5 ]; }
-ended() { ! kill -0 $pid 2>/dev/null; }
 
 # check SIGNAL PROGRAM TITLE EXPECTED_STATUS [click]
 check() {
-  local signal=$1 binary=$2 title=$3 expected=$4 click=${5:-}
+  local signal=$1 binary=$2 expected=$4 click=${5:-}
+  title=$3
   "$binary" 2>"$err" &
   pid=$!
-  wait_for 60 window "$title" || { echo "FAIL: no window titled '$title'"; exit 1; }
+  wait_for 60 found_window || { echo "FAIL: no window titled '$title'"; exit 1; }
   if [ -n "$click" ]; then
     xdotool mousemove --window "$wid" 30 30 click 1
     wait_for 10 animating || { echo "FAIL: the button did not move after a click"; exit 1; }
@@ -41,5 +39,5 @@ check() {
 
 check TERM "$program" 'Задание' 0 click
 check INT "$program" 'Задание' 0 click
-check TERM "$noform" '^zhmi$' 1
+check TERM "$noform" "^$(basename "$noform")\$" 1
 echo PASS

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "Lacking.h"
 #include "Startup.h"
 
 namespace {
@@ -23,7 +24,7 @@ protected:
 };
 
 TEST(TickPaintCheck, EachTickPaintsTheButtonOnce) {
-  if (!qEnvironmentVariableIsSet("DISPLAY")) GTEST_SKIP() << "no X display";
+  ZHMI_NEEDS(qEnvironmentVariableIsSet("DISPLAY"), "X display in DISPLAY");
   StartProgram();
   Form1->Show();
   QPushButton* button = nullptr;

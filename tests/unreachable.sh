@@ -4,9 +4,8 @@
 # 1: no abort, no core dump.
 set -euo pipefail
 program=$1
-for n in $(seq 190 250); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
-done
+source "$(dirname "$0")/../scripts/lib/display.sh"
+n=$(free_display 190 250)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0

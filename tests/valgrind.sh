@@ -5,22 +5,20 @@
 # suppressed in valgrind.supp.
 set -euo pipefail
 program=$1
-[ -n "${DISPLAY:-}" ] || { echo "no X display: skipped"; exit 77; }
-command -v valgrind >/dev/null || { echo "no valgrind: skipped"; exit 77; }
+source "$(dirname "$0")/window.sh"
+need_display
+command -v valgrind >/dev/null || lacking valgrind
+title='Задание'
 log=$(mktemp)
 pid=
 trap 'rm -f "$log"; [ -z "$pid" ] || kill -KILL $pid 2>/dev/null || true' EXIT
 
-source "$(dirname "$0")/window.sh"
-window() { wid=$(xdotool search --onlyvisible --pid $pid --name 'Задание' 2>/dev/null | head -n 1) && [ -n "$wid" ]; }
-button() { button_box "$wid" 3%; }
 grown() { [[ $(button) =~ ^([0-9]+)x[0-9]+\+5\+5$ ]] && [ "${BASH_REMATCH[1]}" -ge 100 ]; }
-ended() { ! kill -0 $pid 2>/dev/null; }
 
 valgrind --leak-check=full --errors-for-leak-kinds=definite --show-leak-kinds=definite \
   --child-silent-after-fork=yes --error-exitcode=99 --suppressions="$(dirname "$0")/valgrind.supp" --log-file="$log" "$program" &
 pid=$!
-wait_for 120 window || { echo "FAIL: no window"; cat "$log"; exit 1; }
+wait_for 120 found_window || { echo "FAIL: no window"; cat "$log"; exit 1; }
 xdotool mousemove --window "$wid" 30 30 click 1
 wait_for 60 grown || { echo "FAIL: the button did not grow after a click"; exit 1; }
 kill -TERM $pid

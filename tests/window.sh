@@ -1,5 +1,24 @@
 # Helpers for the scripts that drive a real program's window on the X display
-# in DISPLAY; source this file.
+# in DISPLAY; source this file. Several read the caller's variables: pid, the
+# program's process; title, its window's title; wid, set to its window by
+# found_window; button_fuzz, how far a colour may stray from the window's
+# background before it counts as the button (3% unless set).
+
+# lacking WHAT: ends a test that lacks what it needs (an X display, Wine,
+# valgrind). Run alone, the test is skipped (status 77, which ctest counts as
+# a skip); in CI, or when scripts/test.sh runs the suite (ZHMI_STRICT), it
+# fails, since nothing in the suite may be skipped silently.
+lacking() {
+  if [ -n "${CI:-}" ] || [ -n "${ZHMI_STRICT:-}" ]; then
+    echo "FAIL: no $1, and this run may skip nothing"
+    exit 1
+  fi
+  echo "SKIP: no $1"
+  exit 77
+}
+
+# need_display: ends the test as lacking when DISPLAY names no X display.
+need_display() { [ -n "${DISPLAY:-}" ] || lacking "X display in DISPLAY"; }
 
 # Screenshots are read with ImageMagick's import and convert. Other programs
 # are called convert too (GraphicsMagick's, for one); with such a one first on
@@ -42,6 +61,15 @@ own_window() {
   done
   return 1
 }
+
+# found_window: sets wid to the program's window titled title; for wait_for.
+found_window() { wid=$(own_window "$pid" "$title") && [ -n "$wid" ]; }
+
+# button: the bounding box, WxH+X+Y, of the button in the program's window.
+button() { button_box "$wid" "${button_fuzz:-3%}"; }
+
+# ended: the program has ended.
+ended() { ! kill -0 "$pid" 2>/dev/null; }
 
 # end_family PID: ends PID and every process it started, and waits for PID.
 end_family() {

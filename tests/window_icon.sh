@@ -11,15 +11,13 @@ title=$1
 wanted=$2
 pixels=$3
 shift 3
-[ -n "${DISPLAY:-}" ] || { echo "no X display: skipped"; exit 77; }
+source "$(dirname "$0")/window.sh"
+need_display
 
 "$@" >/dev/null 2>&1 &
 pid=$!
 trap 'end_family $pid' EXIT
 
-source "$(dirname "$0")/window.sh"
-
-found_window() { wid=$(own_window "$pid" "$title") && [ -n "$wid" ]; }
 # The sizes of the images in the window's icon, smallest first.
 sizes() {
   xprop -id "$wid" _NET_WM_ICON 2>/dev/null | grep -o 'Icon ([0-9]* x [0-9]*)' | tr -d 'Icon() ' | sort -n -u | xargs

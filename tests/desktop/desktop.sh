@@ -14,44 +14,25 @@ shift
 here=$(dirname "$0")
 title="Задание с сайта"
 source "$here/../window.sh"
+source "$here/../../scripts/lib/display.sh"
 
-# start_desktop: starts Xvfb on the first display number it can take, then
-# openbox on it. Xvfb refuses a number another server holds, so a race with
-# a test that starts at the same time only moves on to the next number.
+# start_desktop: starts an Xvfb of its own, then openbox on it.
 start_desktop() {
-  local n ready
-  ready=$(mktemp)
-  for n in $(seq 110 189); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    : >"$ready"
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset -displayfd 3 3>"$ready" >/dev/null 2>&1 &
-    xvfb=$!
-    wait_for 30 xvfb_settled "$ready"
-    if [ -s "$ready" ]; then
-      rm -f "$ready"
-      export DISPLAY=:$n
-      openbox >/dev/null 2>&1 &
-      wm=$!
-      wait_for 30 wm_running || { echo "FAIL: openbox did not start on :$n"; exit 1; }
-      echo "desktop :$n, window manager $(wmctrl -m | sed -n 's/^Name: //p')"
-      return 0
-    fi
-    kill "$xvfb" 2>/dev/null
-    wait "$xvfb" 2>/dev/null
-    xvfb=
-  done
-  rm -f "$ready"
-  echo "FAIL: no display number between 110 and 189 could be taken"
-  exit 1
+  xvfb_dir=$(mktemp -d)
+  start_xvfb 110 189 "$xvfb_dir" || { echo "FAIL: no Xvfb of its own"; exit 1; }
+  export DISPLAY=:$display
+  openbox >/dev/null 2>&1 &
+  wm=$!
+  wait_for 30 wm_running || { echo "FAIL: openbox did not start on :$display"; exit 1; }
+  echo "desktop :$display, window manager $(wmctrl -m | sed -n 's/^Name: //p')"
 }
-# Xvfb writes its display number to READY once it takes connections.
-xvfb_settled() { [ -s "$1" ] || ! kill -0 "$xvfb" 2>/dev/null; }
 wm_running() { kill -0 "$wm" 2>/dev/null && wmctrl -m >/dev/null 2>&1; }
 
 cleanup() {
   [ -z "${pid:-}" ] || end_family "$pid"
   [ -z "${wm:-}" ] || { kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null; }
   [ -z "${xvfb:-}" ] || { kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; }
+  [ -z "${xvfb_dir:-}" ] || rm -rf "$xvfb_dir"
 }
 trap cleanup EXIT
 

@@ -16,6 +16,9 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from lacking import lacking  # noqa: E402
+
 CAPTION = "Задание с сайта https://example.org/zhmi"
 HOME = (5, 5, 50, 50)
 
@@ -75,8 +78,7 @@ def press(button):
 
 def main():
     if not os.environ.get("DISPLAY"):
-        print("no X display: skipped")
-        sys.exit(77)
+        lacking("X display in DISPLAY")
     switch_accessibility_on()
     import pyatspi
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Lacking.h"
 #include "ProgramFixture.h"
 
 namespace {
@@ -49,7 +50,7 @@ private:
 class QtTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!qEnvironmentVariableIsSet("DISPLAY")) GTEST_SKIP() << "no X display";
+    ZHMI_NEEDS(qEnvironmentVariableIsSet("DISPLAY"), "X display in DISPLAY");
     StartProgram();
     Form1->Show();
     for (QWidget* widget : QApplication::topLevelWidgets())

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "Lacking.h"
 #include "ProgramFixture.h"
 #include "WindowText.h"
 
@@ -27,8 +28,8 @@ struct ComApartment {
 class Win32AccessibilityTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (UnderWine() && GetEnvironmentVariableW(L"DISPLAY", nullptr, 0) == 0)
-      GTEST_SKIP() << "Wine has no X display: DISPLAY is not set";
+    ZHMI_NEEDS(!UnderWine() || GetEnvironmentVariableW(L"DISPLAY", nullptr, 0) != 0,
+               "X display for Wine: DISPLAY is not set");
     StartProgram();
     Form1->Show();
     Button = FindWindowExW(ThreadWindow(L"ComponentForm"), nullptr, L"Button", nullptr);
@@ -69,8 +70,8 @@ TEST_F(Win32AccessibilityTest, TheButtonIsAPushButtonNamedZhmi) {
   // Wine's oleacc has no proxy of its own for the Button class and answers
   // with the plain client object's role.
   if (UnderWine() && role.lVal == ROLE_SYSTEM_CLIENT)
-    GTEST_SKIP() << "get_accRole: HRESULT 0x" << std::hex << roleRead
-                 << ", ROLE_SYSTEM_CLIENT: Wine's oleacc does not know the Button class";
+    ZHMI_SKIP_FOR_PLATFORM() << "Wine's oleacc answers only the client role: it does not know the Button class "
+                             << "(get_accRole: HRESULT 0x" << std::hex << roleRead << ", ROLE_SYSTEM_CLIENT)";
   EXPECT_EQ(role.lVal, ROLE_SYSTEM_PUSHBUTTON);
 }
 

@@ -11,7 +11,8 @@ wine_run=$1
 exe=$2
 helper=$3
 duration=${4:-60}
-[ -n "${DISPLAY:-}" ] || { echo "SKIP: no X display in DISPLAY"; exit 77; }
+source "$(dirname "$0")/../window.sh"
+need_display
 title="Задание с сайта"
 seed=${SOAK_SEED:-$RANDOM}
 RANDOM=$seed
@@ -22,7 +23,6 @@ launcher=$!
 samples=$(mktemp)
 trap 'rm -f "$samples"; end_family $launcher' EXIT
 
-source "$(dirname "$0")/../window.sh"
 found_window() { wid=$(own_window "$launcher" "$title") && [ -n "$wid" ]; }
 # The Wine process is the one the launcher's wine became, named after the exe.
 found_process() { pid=$(pgrep -P "$launcher" -x "$(basename "$exe")") && [ -n "$pid" ]; }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "Lacking.h"
 #include "ProgramFixture.h"
 #include "WindowText.h"
 
@@ -119,7 +120,7 @@ private:
 class Win32Test : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (UnderWineWithoutDisplay()) GTEST_SKIP() << "Wine has no X display: DISPLAY is not set";
+    ZHMI_NEEDS(!UnderWineWithoutDisplay(), "X display for Wine: DISPLAY is not set");
     StartProgram();
     Window = ThreadWindow(L"ComponentForm");
     ASSERT_NE(Window, nullptr);
