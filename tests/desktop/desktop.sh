@@ -37,8 +37,6 @@ cleanup() {
 trap cleanup EXIT
 
 fail() { echo "FAIL: $*; window: $(describe)"; exit 1; }
-found_window() { wid=$(own_window "$pid" "$title") && [ -n "$wid" ]; }
-ended() { ! kill -0 "$pid" 2>/dev/null; }
 
 # The client area's place on the screen and size, X Y W H.
 client() { xwininfo -id "$wid" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
@@ -50,8 +48,8 @@ maximised() { [[ $(states) == *MAXIMIZED_VERT*MAXIMIZED_HORZ* || $(states) == *M
 minimised() { [[ $(states) == *_NET_WM_STATE_HIDDEN* ]]; }
 describe() { echo "client $(client), frame extents $(extents), state [$(states)], button $(button)"; }
 
-# The bounding box, WxH+X+Y, of what differs from the window's corner colour.
-button() { button_box "$wid" 10%; }
+# Wide enough for Wine's button face, which strays further from the window's colour than Qt's.
+button_fuzz=10%
 # near A B: two numbers at most one apart, for a border that a widget set
 # draws one pixel wider or narrower.
 near() { [ $(($1 - $2)) -ge -1 ] && [ $(($1 - $2)) -le 1 ]; }
