@@ -1,5 +1,6 @@
 // What the platform raises is reported and the program goes on; the entry
 // runs the whole program through the loop.
+#include "FailingHandlers.h"
 #include "ProgramFixture.h"
 
 int ZhmiMain();
@@ -45,11 +46,7 @@ TEST_F(ErrorsTest, AnErrorInEitherHandlerIsReportedAndTheProgramGoesOn) {
 // box is dismissed the ticks go on and the next failure opens a box again.
 TEST_F(ErrorsTest, OneErrorBoxAtATimeAndNoErrorIsLost) {
   int ticks = 0;
-  Form1->Timer1->OnTimer = [&ticks](TObject*) {
-    ++ticks;
-    throw Exception("tick failed");
-  };
-  Form1->Button1->OnClick = [](TObject*) { throw Exception("click failed"); };
+  FailOnEveryTickAndClick(ticks);
   Form1->Timer1->Enabled = true;
   int boxes = 0;
   headless::WhileErrorShown([&](const std::string& message) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "FailingHandlers.h"
 #include "Lacking.h"
 #include "ProgramFixture.h"
 
@@ -147,11 +148,7 @@ TEST_F(QtTest, ResizingIsUndoneByAClick) {
 // open shows its own.
 TEST_F(QtTest, OneErrorBoxAtATimeAndNoErrorIsLost) {
   int ticks = 0;
-  Form1->Timer1->OnTimer = [&ticks](TObject*) {
-    ++ticks;
-    throw Exception("tick failed");
-  };
-  Form1->Button1->OnClick = [](TObject*) { throw Exception("click failed"); };
+  FailOnEveryTickAndClick(ticks);
   std::vector<std::string> shown;
   ErrorBoxUser user([&](QMessageBox& box) {
     shown.push_back(box.text().toStdString());

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "FailingHandlers.h"
 #include "Lacking.h"
 #include "ProgramFixture.h"
 #include "WindowText.h"
@@ -275,11 +276,7 @@ TEST_F(Win32Test, ClosingTheWindowEndsTheLoopAlsoMidAnimation) {
 TEST_F(Win32Test, OneErrorBoxAtATimeAndNoErrorIsLost) {
   Show();
   int ticks = 0;
-  Form1->Timer1->OnTimer = [&ticks](TObject*) {
-    ++ticks;
-    throw Exception("tick failed");
-  };
-  Form1->Button1->OnClick = [](TObject*) { throw Exception("click failed"); };
+  FailOnEveryTickAndClick(ticks);
   std::vector<std::wstring> shown;
   ErrorBoxUser user([&](HWND box) {
     shown.push_back(Text(GetDlgItem(box, 0xFFFF)));
