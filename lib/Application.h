@@ -45,14 +45,13 @@ public:
   // shown. At most one box is open at a time: an error raised while it is
   // open, by an event its modal loop dispatched, goes to standard error only.
   void ShowException(const std::exception& error);
-  // True while the widget set's ShowError has not returned. Ticks are
-  // dropped meanwhile: on the desktop, where ShowError holds a modal box
-  // open, the program stands still behind the box and goes on from where it
-  // was once the box is dismissed, so that a handler that fails on every tick
-  // cannot fail again behind its own box. Qt's loop never re-enters a timer
-  // whose handler is still running, so this also makes Win32 behave as Qt
-  // does. On the web ShowError returns at once, and ticks go on behind the
-  // page's dialog.
+  // True while the widget set's ShowError has not returned. Ticks are dropped
+  // meanwhile: where ShowError holds a modal box open, as on the desktop, the
+  // program stands still behind the box and goes on from where it was once the
+  // box is dismissed, so that a handler that fails on every tick cannot fail
+  // again behind its own box. Qt's loop never re-enters a timer whose handler is
+  // still running, so this also makes Win32 behave as Qt does. On the web
+  // ShowError returns at once, and ticks go on behind the page's dialog.
   bool ShowingError() const { return FShowingError; }
 
   // Calls `handler`, reporting whatever it raises: the barrier every call

@@ -78,7 +78,8 @@ std::vector<GridCase> Cases() {
       {"browser on whole milliseconds", web, kPageStarts,
        Always([](double armed, double delay) { return std::ceil(armed + delay) + 1; }), 0, 2, {}, 380},
       {"browser 0 to 30 ms late in turn", web, kPageStarts,
-       Always([turn = 0](double armed, double delay) mutable { return armed + delay + (turn++ % 7) * 5; }), 0, 30, {}, 5000},
+       Always([turn = 0](double armed, double delay) mutable { return armed + delay + (turn++ % 7) * 5; }), 0, 30,
+       {}, 5000},
       // The expiry of the 100th due point comes on the 101st, as a handler ran long.
       {"browser behind a long handler", web, kPageStarts,
        [](double start) -> System {
