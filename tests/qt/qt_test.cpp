@@ -178,8 +178,10 @@ TEST_F(QtTest, ClosingMidAnimationEndsTheLoop) {
   QTimer::singleShot(0, [this] { Press(); });
   QTimer::singleShot(500, [this] { Window->close(); });
   Application->Run();
-  EXPECT_GT(O, 0);
   EXPECT_FALSE(Window->isVisible());
+  EXPECT_TRUE(Form1->Timer1->Enabled);
+  EXPECT_GT(O, 0);
+  EXPECT_EQ(Button->geometry(), Rect(ExpectedAfter(O))) << "after " << O << " ticks";
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ void Resize(Handle* window, int width, int height);
 void Close(Handle* window);
 // Makes every later request for a timer fail, or succeed again.
 void SetTimersAvailable(bool available);
+// The three hooks below are dropped when the application's driver ends, with
+// the application that was to meet them.
 // Makes the next connection to the window system fail for `reason`.
 void FailNextConnect(const std::string& reason);
 // Makes Run call `user` for what the user does once the loop runs.

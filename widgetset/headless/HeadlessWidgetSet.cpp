@@ -30,14 +30,25 @@ using widgetset::Handle;
 // a real loop would wait for ever.
 constexpr std::int64_t kPatienceMs = 60 * 60 * 1000;
 
+// The hooks a test sets; they last until the application that was meant to
+// meet them ends, so that one a failed test left cannot reach the next.
 std::string NextConnectFailure;
 std::function<void()> User;
 std::function<void(const std::string&)> ErrorBoxUser;
 
+void ResetHooks() {
+  NextConnectFailure.clear();
+  User = {};
+  ErrorBoxUser = {};
+}
+
 class HeadlessDriver final : public widgetset::Driver {
 public:
   HeadlessDriver() { Current = this; }
-  ~HeadlessDriver() override { Current = nullptr; }
+  ~HeadlessDriver() override {
+    Current = nullptr;
+    ResetHooks();
+  }
 
   std::string ProgramName() override { return "program"; }
   std::string Connect() override { return std::exchange(NextConnectFailure, {}); }
