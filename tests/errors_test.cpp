@@ -142,6 +142,7 @@ TEST(EntryTest, TheHooksOfATestEndWithItsApplication) {
   RestartApplication();
   Application->Initialize();
   headless::FailNextConnect("There is no display");
+  EXPECT_NO_THROW(Application->Initialize()) << "a connected application connected again";
   headless::OnRun([] { ADD_FAILURE() << "the user of an earlier application acted"; });
   headless::WhileErrorShown([](const std::string&) { ADD_FAILURE() << "an earlier error box user acted"; });
   RestartApplication();

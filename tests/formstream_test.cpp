@@ -224,6 +224,11 @@ TEST_F(FormStreamTest, TheReaderTakesTheDeepestNestingTheCompilerWritesAndNoDeep
     EXPECT_EQ(error.what(), "Error reading " + last + ": objects are nested too deeply");
   }
   EXPECT_THROW(formtext::Compile(NestedText(formstream::MaxDepth + 1)), formtext::SyntaxError);
+
+  std::string siblings = "object TestForm: TTestForm\n";
+  for (int n = 0; n <= formstream::MaxDepth; ++n) siblings += "object B" + std::to_string(n) + ": TButton\nend\n";
+  auto& flat = NewForm<TTestForm>();
+  EXPECT_NO_THROW(formstream::Read(flat, formtext::Compile(siblings + "end\n"))) << "siblings counted as levels";
 }
 
 class TDerivedForm : public TForm1 {
@@ -237,7 +242,8 @@ const TPublished<TDerivedForm, TForm1> DerivedFormClass("TDerivedForm", {},
 
 // A form class derived from TForm1 binds its own handlers and those it
 // inherits, fills the fields it inherits, and is made from its own form
-// description; the first form made stays the main form.
+// description; the first form made stays the main form, and a plain form
+// needs no description.
 TEST_F(FormStreamTest, ADerivedFormBindsWhatItInheritsAndTheFirstFormStaysMain) {
   static const std::string derived = formtext::Compile(
       "object Derived: TDerivedForm\n  ClientWidth = 200\n  ClientHeight = 100\n"
@@ -247,6 +253,8 @@ TEST_F(FormStreamTest, ADerivedFormBindsWhatItInheritsAndTheFirstFormStaysMain) 
   const resources::Embedded resource("TDERIVEDFORM", derived);
   RequireDerivedFormResource = true;
   Application->CreateForm(Form1);
+  TForm* plain = nullptr;
+  EXPECT_NO_THROW(Application->CreateForm(plain)) << "a plain form needs no description";
   TDerivedForm* form = nullptr;
   Application->CreateForm(form);
   ASSERT_NE(form, nullptr);
