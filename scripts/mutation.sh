@@ -43,7 +43,7 @@ def gtest(binary, *, wine=False, limit=300):
 # What each suite builds, and the tests that must fail on its mutants.
 SUITES = {
     "headless": (linux, ["zhmi_tests", "zhmi_noform_tests", "formtext_tests", "zhmi_hardening_tests"],
-                 [gtest(os.path.join(linux, "tests", name), limit=120)
+                 [gtest(os.path.join(linux, "tests", name), limit=60)
                   for name in ("zhmi_tests", "zhmi_noform_tests", "formtext_tests", "zhmi_hardening_tests")]),
     "timing": (linux, ["zhmi_timing_tests"], [gtest(os.path.join(linux, "tests", "timing", "zhmi_timing_tests"))]),
     "qt": (linux, ["zhmi_qt_tests"], [gtest(os.path.join(linux, "tests", "qt", "zhmi_qt_tests"))]),
