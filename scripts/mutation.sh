@@ -23,9 +23,13 @@ for suite in "${suites[@]}"; do
   esac
 done
 
+# One run at a time: a second would copy the tree over the first's mutant.
+mkdir -p "$out/tree"
+exec 9>"$out/lock"
+flock -n 9 || { echo "mutation.sh: another run is using $out" >&2; exit 2; }
+
 # The copy holds the files git knows or would add, with their times, so that
 # a build in it after a change of the tree rebuilds only what changed.
-mkdir -p "$out/tree"
 (cd "$root" && git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf -) | tar -C "$out/tree" -xf -
 
 exec python3 - "$out" "$root/scripts/mutants.txt" "${suites[@]}" <<'PY'

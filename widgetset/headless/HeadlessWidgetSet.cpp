@@ -3,6 +3,8 @@
 // it or the loop waits for the next timer. Events reach the library as they
 // do from a real widget set.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <list>
 #include <utility>
 
@@ -100,9 +102,16 @@ public:
 
 private:
   Handle* Add(Handle handle) { return &Handles.emplace_back(std::move(handle)); }
+  // A real widget set frees the handle, so a second stop or destroy of it
+  // would reach freed memory there; here it ends the test at once.
   void Remove(Handle* handle) {
+    auto it = std::find_if(Handles.begin(), Handles.end(), [handle](const Handle& h) { return &h == handle; });
+    if (it == Handles.end()) {
+      std::fputs("headless: a handle that is not alive was stopped or destroyed\n", stderr);
+      std::abort();
+    }
     if (Focused == handle) Focused = nullptr;
-    Handles.remove_if([handle](const Handle& h) { return &h == handle; });
+    Handles.erase(it);
   }
   Handle* NextDue(std::int64_t until) {
     Handle* next = nullptr;
