@@ -76,6 +76,13 @@ TEST_F(BoundsTest, AControlTakesWhatWasSetBeforeItHadAParent) {
   EXPECT_FALSE(headless::ClickAt(*Form, 66, 29));
 }
 
+TEST_F(BoundsTest, FreeingAFormDestroysItsWindowAndItsButtons) {
+  for (int i = 0; i < 2; ++i) (new TButton(Form))->Parent = Form;
+  EXPECT_EQ(headless::Windows(), 3);
+  delete Form;
+  EXPECT_EQ(headless::Windows(), 0);
+}
+
 TEST_F(BoundsTest, AFormDescriptionSetsEachSide) {
   const std::string stream = formtext::Compile(
       "object F: TForm\n  Left = 1\n  Top = 2\n  Width = 640\n  Height = 480\n  ClientWidth = 320\n"

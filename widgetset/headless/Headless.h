@@ -63,6 +63,8 @@ bool IsShown(const Handle* window);
 int WindowsShown();
 // Timers currently running.
 int RunningTimers();
+// Windows and buttons the window system holds now.
+int Windows();
 // The messages of the error boxes shown so far.
 const std::vector<std::string>& Errors();
 

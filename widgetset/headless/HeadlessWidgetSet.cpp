@@ -218,6 +218,8 @@ int RunningTimers() {
   return static_cast<int>(std::count_if(handles.begin(), handles.end(), [](const Handle& h) { return h.Timer; }));
 }
 
+int Windows() { return static_cast<int>(Headless().Handles.size()) - RunningTimers(); }
+
 const std::vector<std::string>& Errors() { return Headless().Errors; }
 
 }  // namespace headless
