@@ -9,10 +9,12 @@
 #
 # The work is done in a copy of the tree under build/mutation, with build
 # folders of its own, so the source tree and its normal build trees are never
-# touched. MUTANTS=PATTERN runs only the mutants whose file or text matches.
+# touched. MUTANTS=PATTERN runs only the mutants whose file or text matches;
+# MUTATION_DIR=DIR works in DIR instead, so that two runs of different suites
+# can go side by side.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-out=$root/build/mutation
+out=${MUTATION_DIR:-$root/build/mutation}
 suites=("$@")
 [ ${#suites[@]} -gt 0 ] || suites=(headless timing)
 for suite in "${suites[@]}"; do
@@ -28,32 +30,49 @@ mkdir -p "$out/tree"
 exec 9>"$out/lock"
 flock -n 9 || { echo "mutation.sh: another run is using $out" >&2; exit 2; }
 
-# The copy holds the files git knows or would add, with their times, so that
-# a build in it after a change of the tree rebuilds only what changed.
-(cd "$root" && git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf -) | tar -C "$out/tree" -xf -
+exec python3 - "$root" "$out" "${suites[@]}" <<'PY'
+import os, re, shutil, signal, subprocess, sys, time
 
-exec python3 - "$out" "$root/scripts/mutants.txt" "${suites[@]}" <<'PY'
-import os, re, signal, subprocess, sys, time
-
-out, listing, suites = sys.argv[1], sys.argv[2], sys.argv[3:]
+root, out, suites = sys.argv[1], sys.argv[2], sys.argv[3:]
+listing = os.path.join(root, "scripts", "mutants.txt")
 tree = os.path.join(out, "tree")
+
+def copy_tree():
+    """Brings the copy in line with the files git knows or would add. Only a
+    file whose content differs is written, and so made newer than what was
+    built from it: a build in the copy then rebuilds what changed, and never
+    keeps what it built from a mutant."""
+    listed = subprocess.run(["git", "-C", root, "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
+                            check=True, capture_output=True).stdout.split(b"\0")
+    for name in filter(None, (n.decode() for n in listed)):
+        source, copy = os.path.join(root, name), os.path.join(tree, name)
+        if not os.path.isfile(source):
+            continue
+        data = open(source, "rb").read()
+        if os.path.isfile(copy) and open(copy, "rb").read() == data:
+            continue
+        os.makedirs(os.path.dirname(copy), exist_ok=True)
+        with open(copy, "wb") as f:
+            f.write(data)
+        shutil.copymode(source, copy)
 linux, windows = os.path.join(out, "linux"), os.path.join(out, "windows-x64")
 wine_run = os.path.join(tree, "cmake", "wine-run.sh")
 
-def gtest(binary, *, wine=False, limit=300):
-    command = [wine_run, binary] if wine else [binary]
-    return {"command": command + ["--gtest_fail_fast", "--gtest_brief=1"], "limit": limit}
+def gtest(build, folder, target, *, wine=False, limit=300):
+    binary = os.path.join(build, folder, target + (".exe" if wine else ""))
+    command = ([wine_run] if wine else []) + [binary, "--gtest_fail_fast", "--gtest_brief=1"]
+    return {"target": target, "command": command, "limit": limit}
 
-# What each suite builds, and the tests that must fail on its mutants.
+# The build folder of each suite, and its test programs in the order they
+# run: each is built only once those before it have passed, so that a mutant
+# is killed by the first for no more than that one's build.
 SUITES = {
-    "headless": (linux, ["zhmi_tests", "zhmi_noform_tests", "formtext_tests", "zhmi_hardening_tests"],
-                 [gtest(os.path.join(linux, "tests", name), limit=60)
-                  for name in ("zhmi_tests", "zhmi_noform_tests", "formtext_tests", "zhmi_hardening_tests")]),
-    "timing": (linux, ["zhmi_timing_tests"], [gtest(os.path.join(linux, "tests", "timing", "zhmi_timing_tests"))]),
-    "qt": (linux, ["zhmi_qt_tests"], [gtest(os.path.join(linux, "tests", "qt", "zhmi_qt_tests"))]),
-    "win32": (windows, ["zhmi_win32_tests", "zhmi_win32_accessibility_tests"],
-              [gtest(os.path.join(windows, "tests", "win32", name + ".exe"), wine=True)
-               for name in ("zhmi_win32_tests", "zhmi_win32_accessibility_tests")]),
+    "headless": (linux, [gtest(linux, "tests", name, limit=60)
+                         for name in ("zhmi_tests", "zhmi_noform_tests", "formtext_tests", "zhmi_hardening_tests")]),
+    "timing": (linux, [gtest(linux, "tests/timing", "zhmi_timing_tests")]),
+    "qt": (linux, [gtest(linux, "tests/qt", "zhmi_qt_tests")]),
+    "win32": (windows, [gtest(windows, "tests/win32", name, wine=True)
+                        for name in ("zhmi_win32_tests", "zhmi_win32_accessibility_tests")]),
 }
 
 class Mutant:
@@ -131,26 +150,27 @@ def configure(build):
         args += ["--toolchain", os.path.join(tree, "cmake", "toolchains", "mingw-x86_64.cmake"),
                  "-DCMAKE_BUILD_TYPE=MinSizeRel"]
     else:
-        args += ["-DCMAKE_BUILD_TYPE=Debug", "-DCMAKE_CXX_FLAGS_DEBUG=-O0"]
+        args += ["-DCMAKE_BUILD_TYPE=Debug", "-DCMAKE_CXX_FLAGS_DEBUG=-O0", "-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold"]
     subprocess.run(args, check=True, stdout=subprocess.DEVNULL)
     if build == windows:
         subprocess.run([wine_run, "--boot", build], check=True)
     configured.add(build)
 
 def verdict(suite):
-    """'built and passed', 'killed by ...' or 'does not build'."""
-    build, targets, tests = SUITES[suite]
+    """'survived', 'killed by ...' or 'does not build'."""
+    build, tests = SUITES[suite]
     configure(build)
-    if subprocess.run(["cmake", "--build", build, "-j2", "--target", *targets],
-                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode != 0:
-        return "does not build"
     for test in tests:
+        if subprocess.run(["cmake", "--build", build, "-j2", "--target", test["target"]],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode != 0:
+            return "does not build"
         status = run(test["command"], test["limit"])
         if status != 0:
-            return f"killed by {os.path.basename(test['command'][-3])} ({status})"
+            return f"killed by {test['target']} ({status})"
     return "survived"
 
 def main():
+    copy_tree()
     mutants = [m for m in read_mutants() if m.suite in suites]
     pattern = os.environ.get("MUTANTS")
     if pattern:
