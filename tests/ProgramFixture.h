@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <stdexcept>
 #include <string>
 
 #include "Errors.h"
@@ -37,7 +38,14 @@ protected:
   void TearDown() override { RestartApplication(); }
 
   static void Ticks(int count) { headless::Advance(50 * count); }
-  static void Click() { ASSERT_TRUE(headless::Click(*Form1->Button1)); }
+  // A click that misses the button stops the test: an assertion in a helper
+  // would only leave the helper, and the test would go on to judge a program
+  // that was never clicked.
+  static void Click() {
+    if (headless::Click(*Form1->Button1)) return;
+    ADD_FAILURE() << "the button could not be clicked";
+    throw std::logic_error("the button could not be clicked");
+  }
 
   // The button's bounds as the program reads them, checked against what the
   // window system was told.
@@ -49,17 +57,20 @@ protected:
   static widgetset::Bounds Client() { return {0, 0, Form1->ClientWidth, Form1->ClientHeight}; }
 };
 
+// The cycle's eight phases of 48 ticks: what each tick of a phase adds to
+// the button's width and height, its left and its top.
+struct Phase {
+  int size, left, top;
+};
+inline constexpr Phase kPhases[] = {{+5, 0, 0},   {-5, +5, 0}, {+5, -5, 0}, {-5, +5, +5},
+                                    {+5, -5, -5}, {-5, 0, +5}, {+5, 0, -5}, {-5, 0, 0}};
+
 // Where the button stands after `ticks` ticks since a start, worked out from
 // the cycle's table of phases rather than by running the handler.
 inline widgetset::Bounds ExpectedAfter(int ticks) {
-  struct Phase {
-    int size, left, top;
-  };
-  static constexpr Phase phases[] = {{+5, 0, 0},   {-5, +5, 0},  {+5, -5, 0}, {-5, +5, +5},
-                                     {+5, -5, -5}, {-5, 0, +5}, {+5, 0, -5}, {-5, 0, 0}};
   widgetset::Bounds b = Home;
   for (int done = 0, tick = ticks % 385; done < tick && done < 384; ++done) {
-    const Phase& p = phases[done / 48];
+    const Phase& p = kPhases[done / 48];
     b = {b.Left + p.left, b.Top + p.top, b.Width + p.size, b.Height + p.size};
   }
   return b;

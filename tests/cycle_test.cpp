@@ -43,6 +43,22 @@ TEST_F(CycleTest, BoundsAfterEachNamedTick) {
   }
 }
 
+// The designed button is always square, so here it is made taller at the
+// start of each phase: a tick must move each side by the phase's own step.
+TEST_F(CycleTest, EachTickMovesEachSideOnItsOwn) {
+  for (int phase = 0; phase < 8; ++phase) {
+    SCOPED_TRACE("phase " + std::to_string(phase));
+    SetUp();
+    Click();
+    Ticks(48 * phase);
+    Form1->Button1->Height = Form1->Button1->Height + 30;
+    const widgetset::Bounds b = Button();
+    Ticks(1);
+    const Phase& s = kPhases[phase];
+    EXPECT_EQ(Button(), (widgetset::Bounds{b.Left + s.left, b.Top + s.top, b.Width + s.size, b.Height + s.size}));
+  }
+}
+
 TEST_F(CycleTest, FirstTickComesOneIntervalAfterTheClick) {
   Click();
   headless::Advance(49);

@@ -30,6 +30,14 @@ TEST_F(ErrorsTest, NoTimerLeavesTheClickUndone) {
   EXPECT_EQ(Button(), (widgetset::Bounds{5, 5, 55, 55}));
 }
 
+TEST_F(ErrorsTest, WhatIsNotAStandardExceptionIsReportedAsAnUnknownError) {
+  Form1->Button1->OnClick = [](TObject*) { throw 42; };
+  testing::internal::CaptureStderr();
+  Click();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "program: Unknown error\n");
+  EXPECT_EQ(headless::Errors(), std::vector<std::string>{"Unknown error"});
+}
+
 TEST_F(ErrorsTest, AnErrorInEitherHandlerIsReportedAndTheProgramGoesOn) {
   Form1->Button1->OnClick = [](TObject*) { throw Exception("click failed"); };
   Click();
@@ -121,6 +129,24 @@ TEST(EntryTest, AWindowSystemThatCannotBeReachedIsReportedAndEndsTheProgram) {
   EXPECT_FALSE(looped);
   EXPECT_EQ(headless::WindowsShown(), 0);
   headless::OnRun({});
+  RestartApplication();
+}
+
+// What a test set up for the window system and the user ends with the
+// application, so that a test that failed before meeting it leaves nothing
+// behind for the next.
+TEST(EntryTest, TheHooksOfATestEndWithItsApplication) {
+  RestartApplication();
+  Application->Initialize();
+  headless::FailNextConnect("There is no display");
+  EXPECT_NO_THROW(Application->Initialize()) << "a connected application connected again";
+  headless::OnRun([] { ADD_FAILURE() << "the user of an earlier application acted"; });
+  headless::WhileErrorShown([](const std::string&) { ADD_FAILURE() << "an earlier error box user acted"; });
+  RestartApplication();
+
+  EXPECT_EQ(ZhmiMain(), 0);
+  Application->ShowException(Exception("shown"));
+  EXPECT_EQ(headless::Errors(), std::vector<std::string>{"shown"});
   RestartApplication();
 }
 

@@ -158,6 +158,15 @@ TEST_F(FormStreamTest, MalformedStreamsAreRefusedByName) {
       {"empty component name", Patched(Form(button + "end\n"), "\x07" "Button1", std::string(1, '\0')),
        "Error reading Form1: a name is empty"},
       {"data after the end", Form("") + "x", "Error reading Form1: data after the end of the form"},
+      {"data after the end of a form with a child", Form(button + "Left = 1\nend\n") + "x",
+       "Error reading Form1: data after the end of the form"},
+      {"unknown class after a property", Form("Left = 1\nobject Button1: TBogus\nend\n"),
+       "Error reading Button1: class TBogus not found"},
+      {"empty name after a child", Patched(Form(button + "end\nobject Timer1: TTimer\nend\n"), "\x06" "Timer1",
+                                           std::string(1, '\0')),
+       "Error reading Form1: a name is empty"},
+      {"unknown property of a nested child",
+       Form(button + "object Inner: TButton\nColour = 1\nend\nend\n"), "Error reading Inner.Colour: property not found"},
   };
   for (const Malformed& c : cases) {
     SCOPED_TRACE(c.what);
@@ -170,6 +179,100 @@ TEST_F(FormStreamTest, MalformedStreamsAreRefusedByName) {
     }
     delete &form;
   }
+}
+
+TEST_F(FormStreamTest, ANestedControlIsPlacedInItsEnclosingControlAndOwnedByTheForm) {
+  auto& form = NewForm<TTestForm>();
+  formstream::Read(form, formtext::Compile("object TestForm: TTestForm\n"
+                                           "  object OkButton: TButton\n    object Inner: TButton\n    end\n  end\n"
+                                           "end\n"));
+  ASSERT_EQ(form.Components().size(), 2u);
+  TComponent* inner = form.Components()[1];
+  EXPECT_EQ(inner->GetName(), "Inner");
+  EXPECT_EQ(inner->Owner(), &form);
+  EXPECT_EQ(dynamic_cast<TControl&>(*inner).GetParent(), form.OkButton);
+  EXPECT_EQ(form.OkButton->GetParent(), &form);
+}
+
+// Objects nested `levels` deep below a TTestForm, as the form compiler writes them.
+std::string NestedStream(int levels) {
+  auto name = [](const std::string& text) { return static_cast<char>(text.size()) + text; };
+  std::string stream = std::string(formstream::Signature) + name("TTestForm") + name("TestForm") + '\0';
+  for (int level = 1; level <= levels; ++level) stream += name("TButton") + name("B" + std::to_string(level)) + '\0';
+  return stream + std::string(levels + 1, '\0');
+}
+
+std::string NestedText(int levels) {
+  std::string text = "object TestForm: TTestForm\n";
+  for (int level = 1; level <= levels; ++level) text += "object B" + std::to_string(level) + ": TButton\n";
+  for (int level = 0; level <= levels; ++level) text += "end\n";
+  return text;
+}
+
+TEST_F(FormStreamTest, TheReaderTakesTheDeepestNestingTheCompilerWritesAndNoDeeper) {
+  ASSERT_EQ(formtext::Compile(NestedText(formstream::MaxDepth)), NestedStream(formstream::MaxDepth));
+  auto& deepest = NewForm<TTestForm>();
+  EXPECT_NO_THROW(formstream::Read(deepest, NestedStream(formstream::MaxDepth)));
+  EXPECT_EQ(deepest.Components().size(), static_cast<std::size_t>(formstream::MaxDepth));
+
+  auto& tooDeep = NewForm<TTestForm>();
+  const std::string last = "B" + std::to_string(formstream::MaxDepth + 1);
+  try {
+    formstream::Read(tooDeep, NestedStream(formstream::MaxDepth + 1));
+    ADD_FAILURE() << "a stream nested one level too deep was read";
+  } catch (const EReadError& error) {
+    EXPECT_EQ(error.what(), "Error reading " + last + ": objects are nested too deeply");
+  }
+  EXPECT_THROW(formtext::Compile(NestedText(formstream::MaxDepth + 1)), formtext::SyntaxError);
+
+  std::string siblings = "object TestForm: TTestForm\n";
+  for (int n = 0; n <= formstream::MaxDepth; ++n) siblings += "object B" + std::to_string(n) + ": TButton\nend\n";
+  auto& flat = NewForm<TTestForm>();
+  EXPECT_NO_THROW(formstream::Read(flat, formtext::Compile(siblings + "end\n"))) << "siblings counted as levels";
+}
+
+class TDerivedForm : public TForm1 {
+public:
+  TObject* Pressed = nullptr;
+  void ButtonPressed(TObject* sender) { Pressed = sender; }
+};
+
+const TPublished<TDerivedForm, TForm1> DerivedFormClass("TDerivedForm", {},
+    {Method<&TDerivedForm::ButtonPressed>("ButtonPressed")});
+
+// A form class derived from TForm1 binds its own handlers and those it
+// inherits, fills the fields it inherits, and is made from its own form
+// description; the first form made stays the main form, and a plain form
+// needs no description.
+TEST_F(FormStreamTest, ADerivedFormBindsWhatItInheritsAndTheFirstFormStaysMain) {
+  static const std::string derived = formtext::Compile(
+      "object Derived: TDerivedForm\n  ClientWidth = 200\n  ClientHeight = 100\n"
+      "  object Button1: TButton\n    Left = 10\n    Top = 20\n    Width = 60\n    Height = 30\n"
+      "    OnClick = ButtonPressed\n  end\n"
+      "  object Timer1: TTimer\n    Interval = 50\n    OnTimer = Timer1Timer\n  end\nend\n");
+  const resources::Embedded resource("TDERIVEDFORM", derived);
+  RequireDerivedFormResource = true;
+  Application->CreateForm(Form1);
+  TForm* plain = nullptr;
+  EXPECT_NO_THROW(Application->CreateForm(plain)) << "a plain form needs no description";
+  TDerivedForm* form = nullptr;
+  Application->CreateForm(form);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(Application->MainForm(), Form1);
+  EXPECT_EQ(form->GetName(), "Derived");
+  ASSERT_NE(form->Button1, nullptr);
+  ASSERT_NE(form->Timer1, nullptr);
+
+  form->Show();
+  ASSERT_TRUE(headless::ClickAt(*form, 69, 49));
+  EXPECT_EQ(form->Pressed, form->Button1);
+  headless::Advance(50);
+  EXPECT_EQ(form->Button1->BoundsRect(), (widgetset::Bounds{10, 20, 65, 35})) << "the inherited handler";
+  EXPECT_EQ(Form1->Button1->BoundsRect(), Home);
+
+  delete Form1;
+  Form1 = nullptr;
+  EXPECT_EQ(Application->MainForm(), nullptr);
 }
 
 TEST_F(FormStreamTest, CreateFormFreesAFormItCouldNotRead) {

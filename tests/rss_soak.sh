@@ -4,7 +4,9 @@
 # peak of the last third exceeds the peak of the first third by more than a
 # small margin: memory that grows with use is a leak. One whole cycle runs
 # first, so that the style's caches hold the button at every size before
-# anything is measured.
+# anything is measured. Screenshots show that the clicks were answered: the
+# first starts the button, the one after the cycle brings it home, and at the
+# end it still starts and stops.
 set -euo pipefail
 program=$1
 seconds=$2
@@ -18,7 +20,9 @@ export QT_STYLE_OVERRIDE=Windows
 pid=
 trap '[ -z "$pid" ] || kill -KILL $pid 2>/dev/null || true' EXIT
 
-window() { wid=$(xdotool search --onlyvisible --pid $pid --name 'Задание' 2>/dev/null | head -n 1) && [ -n "$wid" ]; }
+source "$(dirname "$0")/window.sh"
+window() { wid=$(own_window "$pid" 'Задание') && [ -n "$wid" ]; }
+fuzz=3%
 # Anonymous memory only: a leak grows the heap, while pages of mapped files
 # (libraries, fonts) come in as they are first touched.
 rss_kb() { awk '/^RssAnon:/ { print $2 }' "/proc/$pid/status"; }
@@ -27,10 +31,14 @@ rss_kb() { awk '/^RssAnon:/ { print $2 }' "/proc/$pid/status"; }
 pid=$!
 for _ in $(seq 600); do window && break; sleep 0.1; done
 [ -n "${wid:-}" ] || { echo "FAIL: no window"; exit 1; }
+wait_for 10 box_is "$wid" "$fuzz" 50x50+5+5 || { echo "FAIL: the idle button is at $(button_box "$wid" "$fuzz")"; exit 1; }
+home=50x50+5+5
 
 xdotool mousemove --window "$wid" 20 20 click 1
+wait_for 10 box_is_not "$wid" "$fuzz" "$home" || { echo "FAIL: the first click did not start the button"; exit 1; }
 sleep 20
 xdotool mousemove --window "$wid" 20 20 click 1
+wait_for 10 box_is "$wid" "$fuzz" "$home" || { echo "FAIL: a click after the cycle did not bring the button home"; exit 1; }
 
 first=0 last=0 clicks=0
 start=$SECONDS
@@ -50,6 +58,7 @@ while [ $((SECONDS - start)) -lt "$seconds" ]; do
 done
 echo "$clicks clicks; anonymous resident peak ${first} kB in the first third, ${last} kB in the last"
 [ "$last" -le $((first + margin_kb)) ] || { echo "FAIL: resident memory grew by $((last - first)) kB"; exit 1; }
+answers_clicks "$wid" "$fuzz" "$home" || { echo "FAIL: the program stopped answering clicks"; exit 1; }
 kill -TERM $pid
 wait $pid
 pid=

@@ -43,6 +43,31 @@ wait_for() {
 # WINDOW differs from its corner colour: the button on the window's face.
 button_box() { import -window "$1" png:- 2>/dev/null | convert - -fuzz "$2" -format '%@' info:; }
 
+# answers_clicks WINDOW FUZZ HOME: the program in WINDOW still answers the
+# user: a click on its button at rest in HOME (a box WxH+X+Y, as button_box
+# gives it) starts it moving, and a click on it moving brings it home. Says
+# what failed and fails otherwise.
+answers_clicks() {
+  local window=$1 fuzz=$2 home=$3 first
+  first=$(button_box "$window" "$fuzz")
+  sleep 0.3
+  if [ "$first" = "$home" ] && [ "$(button_box "$window" "$fuzz")" = "$home" ]; then
+    click_box "$window" "$home"
+    wait_for 10 box_is_not "$window" "$fuzz" "$home" || { echo "a click on the idle button did not start it"; return 1; }
+  fi
+  click_box "$window" "$(button_box "$window" "$fuzz")"
+  wait_for 10 box_is "$window" "$fuzz" "$home" ||
+    { echo "a click on the moving button did not bring it home: it is at $(button_box "$window" "$fuzz")"; return 1; }
+}
+box_is() { [ "$(button_box "$1" "$2")" = "$3" ]; }
+box_is_not() { [ "$(button_box "$1" "$2")" != "$3" ]; }
+# click_box WINDOW BOX: clicks the middle of BOX in WINDOW.
+click_box() {
+  [[ $2 =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
+  xdotool mousemove --window "$1" $((BASH_REMATCH[3] + BASH_REMATCH[1] / 2)) $((BASH_REMATCH[4] + BASH_REMATCH[2] / 2)) \
+    click 1 2>/dev/null
+}
+
 # family PID: PID and every process it started, and theirs.
 family() {
   local child

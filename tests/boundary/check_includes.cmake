@@ -1,9 +1,20 @@
 # cmake -DROOT=DIR -P check_includes.cmake: checks the layering of the tree at
-# DIR by its #include lines. The library (lib/) and the program (src/) include
-# only the C++ standard library and their own headers, with the widget set
-# boundary (widgetset/WidgetSet.h); a widget set includes the boundary, its
-# own folder's headers and whatever its platform needs, but none of the
-# library's headers. Prints every include that breaks this and fails.
+# DIR by the #include lines of every C++ file in it. The layers, from the
+# bottom:
+#   widgetset/WidgetSet.h  the boundary: the C++ standard library only;
+#   widgetset/common/      code the widget sets share, free of any platform:
+#                          the standard library, the boundary and its own headers;
+#   lib/                   the component library: the standard library, the
+#                          boundary and its own headers, nothing of src/;
+#   src/                   the program: all of that and its own headers;
+#   widgetset/<set>/       one widget set: anything of its platform, the
+#                          boundary, widgetset/common/ and its own headers,
+#                          nothing of the library, the program or another set;
+#   tools/<tool>/          build tools: the standard library, their own
+#                          headers and the library's;
+#   tests/, bench/         anything of their platform and any header of the tree.
+# A C++ file outside these folders, or a quoted include that names no header
+# of the tree, is a fault too. Prints every fault and fails.
 cmake_minimum_required(VERSION 3.25)
 
 set(standard algorithm any array atomic bit bitset cassert cctype cerrno cfloat charconv chrono cinttypes
@@ -16,61 +27,129 @@ set(standard algorithm any array atomic bit bitset cassert cctype cerrno cfloat 
 
 set(faults "")
 
-function(check_file file allowed_quoted allow_any_system)
+# check_file(FILE ALLOWED_QUOTED ANY_SYSTEM): ALLOWED_QUOTED lists the header
+# names FILE may include in quotes; ANY_SYSTEM lets it include any <header>.
+function(check_file file allowed_quoted any_system)
+  file(RELATIVE_PATH shown "${ROOT}" "${file}")
   file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include")
   foreach(line IN LISTS lines)
     if(line MATCHES "<([^>]+)>")
-      if(NOT allow_any_system AND NOT CMAKE_MATCH_1 IN_LIST standard)
-        list(APPEND faults "${file}: <${CMAKE_MATCH_1}> is not a standard C++ header")
+      if(NOT any_system AND NOT CMAKE_MATCH_1 IN_LIST standard)
+        list(APPEND faults "${shown}: <${CMAKE_MATCH_1}> is not a standard C++ header")
       endif()
     elseif(line MATCHES "\"([^\"]+)\"")
-      if(NOT CMAKE_MATCH_1 IN_LIST allowed_quoted)
-        list(APPEND faults "${file}: \"${CMAKE_MATCH_1}\" is not a header it may include")
+      get_filename_component(name "${CMAKE_MATCH_1}" NAME)
+      if(NOT name IN_LIST allowed_quoted)
+        list(APPEND faults "${shown}: \"${CMAKE_MATCH_1}\" is not a header it may include")
       endif()
     endif()
   endforeach()
   set(faults "${faults}" PARENT_SCOPE)
 endfunction()
 
-function(names_in out)
+# The names of the headers under each folder given, at any depth.
+function(headers_in out)
   set(names "")
   foreach(dir IN LISTS ARGN)
-    file(GLOB headers RELATIVE "${dir}" "${dir}/*.h")
-    list(APPEND names ${headers})
+    file(GLOB_RECURSE headers "${dir}/*.h")
+    foreach(header IN LISTS headers)
+      get_filename_component(name "${header}" NAME)
+      list(APPEND names "${name}")
+    endforeach()
   endforeach()
   set(${out} "${names}" PARENT_SCOPE)
 endfunction()
 
-names_in(portable "${ROOT}/lib" "${ROOT}/src")
-list(APPEND portable WidgetSet.h)
-file(GLOB portable_files "${ROOT}/lib/*.h" "${ROOT}/lib/*.cpp" "${ROOT}/src/*.h" "${ROOT}/src/*.cpp")
-foreach(file IN LISTS portable_files)
-  check_file("${file}" "${portable}" FALSE)
-endforeach()
-
-# The code widget sets share includes only the standard library and itself.
-names_in(common "${ROOT}/widgetset/common")
-file(GLOB common_files "${ROOT}/widgetset/common/*.h" "${ROOT}/widgetset/common/*.cpp")
-foreach(file IN LISTS common_files)
-  check_file("${file}" "${common}" FALSE)
-endforeach()
-list(TRANSFORM common PREPEND "common/")
-
-file(GLOB widget_sets LIST_DIRECTORIES true "${ROOT}/widgetset/*")
-list(REMOVE_ITEM widget_sets "${ROOT}/widgetset/common")
-foreach(set_dir IN LISTS widget_sets)
-  if(NOT IS_DIRECTORY "${set_dir}")
-    continue()
-  endif()
-  names_in(own "${set_dir}")
-  list(APPEND own WidgetSet.h ${common})
-  file(GLOB set_files "${set_dir}/*.h" "${set_dir}/*.cpp")
-  foreach(file IN LISTS set_files)
-    check_file("${file}" "${own}" TRUE)
+function(sources_in out)
+  set(globs "")
+  foreach(dir IN LISTS ARGN)
+    list(APPEND globs "${dir}/*.h" "${dir}/*.hpp" "${dir}/*.cpp" "${dir}/*.cc")
   endforeach()
+  file(GLOB_RECURSE files ${globs})
+  set(${out} "${files}" PARENT_SCOPE)
+endfunction()
+
+set(boundary WidgetSet.h)
+headers_in(library "${ROOT}/lib")
+headers_in(program "${ROOT}/src")
+headers_in(common "${ROOT}/widgetset/common")
+# The refusal test's tree breaks every rule on purpose; it is data, not code.
+set(data_dir "${ROOT}/tests/boundary/leaky")
+headers_in(tree "${ROOT}/lib" "${ROOT}/src" "${ROOT}/widgetset" "${ROOT}/tools" "${ROOT}/tests" "${ROOT}/bench")
+
+function(is_data file out)
+  string(FIND "${file}" "${data_dir}/" at)
+  if(at EQUAL 0)
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+set(checked "")
+macro(check_layer files quoted any_system)
+  foreach(file IN LISTS ${files})
+    is_data("${file}" data)
+    if(NOT data)
+      check_file("${file}" "${quoted}" ${any_system})
+      list(APPEND checked "${file}")
+    endif()
+  endforeach()
+endmacro()
+
+set(boundary_file "${ROOT}/widgetset/WidgetSet.h")
+if(EXISTS "${boundary_file}")
+  set(boundary_files "${boundary_file}")
+  check_layer(boundary_files "" FALSE)
+endif()
+sources_in(common_files "${ROOT}/widgetset/common")
+check_layer(common_files "${boundary};${common}" FALSE)
+sources_in(library_files "${ROOT}/lib")
+check_layer(library_files "${boundary};${library}" FALSE)
+sources_in(program_files "${ROOT}/src")
+check_layer(program_files "${boundary};${library};${program}" FALSE)
+
+file(GLOB set_dirs LIST_DIRECTORIES true "${ROOT}/widgetset/*")
+foreach(set_dir IN LISTS set_dirs)
+  if(IS_DIRECTORY "${set_dir}" AND NOT set_dir STREQUAL "${ROOT}/widgetset/common")
+    headers_in(own "${set_dir}")
+    sources_in(set_files "${set_dir}")
+    check_layer(set_files "${boundary};${common};${own}" TRUE)
+  endif()
 endforeach()
 
-if(NOT portable_files)
+file(GLOB tool_dirs LIST_DIRECTORIES true "${ROOT}/tools/*")
+foreach(tool_dir IN LISTS tool_dirs)
+  if(IS_DIRECTORY "${tool_dir}")
+    headers_in(own "${tool_dir}")
+    sources_in(tool_files "${tool_dir}")
+    check_layer(tool_files "${library};${own}" FALSE)
+  endif()
+endforeach()
+
+sources_in(test_files "${ROOT}/tests" "${ROOT}/bench")
+check_layer(test_files "${tree}" TRUE)
+
+# Every C++ file of the tree belongs to a layer above; the build trees and
+# what git keeps are not the tree's.
+file(GLOB top RELATIVE "${ROOT}" LIST_DIRECTORIES true "${ROOT}/*")
+set(top_dirs "")
+foreach(entry IN LISTS top)
+  if(NOT entry STREQUAL "build" AND NOT entry MATCHES "^\\.")
+    list(APPEND top_dirs "${ROOT}/${entry}")
+  endif()
+endforeach()
+sources_in(all_files ${top_dirs})
+file(GLOB loose "${ROOT}/*.h" "${ROOT}/*.hpp" "${ROOT}/*.cpp" "${ROOT}/*.cc")
+foreach(file IN LISTS all_files loose)
+  is_data("${file}" data)
+  if(NOT file IN_LIST checked AND NOT data)
+    file(RELATIVE_PATH shown "${ROOT}" "${file}")
+    list(APPEND faults "${shown}: belongs to no layer")
+  endif()
+endforeach()
+
+if(NOT library_files OR NOT program_files)
   message(FATAL_ERROR "no sources under ${ROOT}/lib or ${ROOT}/src")
 endif()
 # Each fault on a line of its own: an error message would be wrapped at
@@ -81,4 +160,5 @@ if(faults)
   endforeach()
   message(FATAL_ERROR "The layering is broken: the includes above break it")
 endif()
-message(STATUS "The library, the program and the widget sets include only what their layers may")
+list(LENGTH checked files)
+message(STATUS "${files} C++ files include only what their layers may")

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -24,25 +24,30 @@ TEST(FuzzRegressionTest, PastFindingsAreReadOrRefused) {
   }
 }
 
-// Seconds to free an owner of `count` components, the best of a few tries.
+// Processor time to free an owner of `count` components, the best of a few
+// tries. Processor time rather than time on the clock: the time this process
+// waits while other programs run on a busy machine is not counted.
 double SecondsToFree(int count) {
   double best = 1e9;
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
     auto* owner = new TComponent;
     for (int i = 0; i < count; ++i) new TComponent(owner);
-    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t start = std::clock();
     delete owner;
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    best = std::min(best, static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
   }
   return best;
 }
 
 // Freeing eight times as many components must take about eight times as
-// long, not sixty-four: a ratio, so that the speed of the machine cancels out.
+// long (twelve where the larger run no longer fits the caches), not sixty-four
+// as a quadratic search would: a ratio of two runs, so that the speed of the
+// machine cancels out, with the bound halfway between on a log scale.
 TEST(FuzzRegressionTest, FreeingManyComponentsTakesLinearTime) {
   constexpr int kMany = 4000;
-  const double ratio = SecondsToFree(8 * kMany) / SecondsToFree(kMany);
-  EXPECT_LT(ratio, 24) << "freeing components grows faster than their number";
+  const double few = SecondsToFree(kMany), many = SecondsToFree(8 * kMany);
+  EXPECT_LT(many, 28 * few) << "freeing " << kMany << " components took " << few << " s, eight times as many "
+                            << many << " s";
 }
 
 }  // namespace

@@ -121,12 +121,22 @@ TEST_F(QtTest, SpaceOnTheFocusedButtonClicksIt) {
   ExpectTicks(2);
 }
 
-TEST_F(QtTest, TheButtonTakesExactlyTheBoundsWritten) {
+// Bounds that are not square, so that a width given for a height shows.
+TEST_F(QtTest, TheButtonAndTheWindowTakeExactlyTheBoundsWritten) {
   for (int size : {1, 5, 10, 50, 290, 400}) {
-    Form1->Button1->Width = size;
-    Form1->Button1->Height = size;
-    EXPECT_EQ(Button->geometry(), QRect(5, 5, size, size));
+    Form1->Button1->SetBounds({size / 3, size / 5 + 1, size, size / 2 + 1});
+    EXPECT_EQ(Button->geometry(), QRect(size / 3, size / 5 + 1, size, size / 2 + 1));
   }
+  Form1->Left = 210;
+  Form1->Top = 140;
+  Form1->ClientWidth = 420;
+  Form1->ClientHeight = 240;
+  EXPECT_EQ(Window->geometry().size(), QSize(420, 240));
+  ASSERT_TRUE(QTest::qWaitFor([] { return Form1->Left == 210 && Form1->Top == 140; }, 5000))
+      << "the window went to " << Form1->Left << ", " << Form1->Top;
+  EXPECT_EQ(Window->frameGeometry().topLeft(), QPoint(210, 140));
+  EXPECT_EQ(Form1->Width, 420);
+  EXPECT_EQ(Form1->Height, 240);
 }
 
 TEST_F(QtTest, ResizingIsUndoneByAClick) {
@@ -176,8 +186,10 @@ TEST_F(QtTest, ClosingMidAnimationEndsTheLoop) {
   QTimer::singleShot(0, [this] { Press(); });
   QTimer::singleShot(500, [this] { Window->close(); });
   Application->Run();
-  EXPECT_GT(O, 0);
   EXPECT_FALSE(Window->isVisible());
+  EXPECT_TRUE(Form1->Timer1->Enabled);
+  EXPECT_GT(O, 0);
+  EXPECT_EQ(Button->geometry(), Rect(ExpectedAfter(O))) << "after " << O << " ticks";
 }
 
 }  // namespace

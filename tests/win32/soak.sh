@@ -6,6 +6,8 @@
 # and the resident memory of its Wine process. The largest of each over the
 # last third of the run must not pass the largest over the first third (by a
 # little, for memory). A count Wine cannot give is left out, and said so.
+# Screenshots show that the clicks were answered: the first starts the
+# button, and at the end it still starts and stops.
 set -uo pipefail
 wine_run=$1
 exe=$2
@@ -30,6 +32,14 @@ ended() { ! kill -0 "$pid" 2>/dev/null; }
 
 wait_for 120 found_window || { echo "FAIL: no window titled '$title'"; exit 1; }
 wait_for 10 found_process || { echo "FAIL: no process $(basename "$exe") under the launcher"; exit 1; }
+
+# The idle button where it stands, as this Wine draws it, once two
+# screenshots agree.
+fuzz=10%
+idle() { home=$(button_box "$wid" "$fuzz") && sleep 0.3 && [ -n "$home" ] && box_is "$wid" "$fuzz" "$home"; }
+wait_for 30 idle || { echo "FAIL: the window never came to rest"; exit 1; }
+click_box "$wid" "$home"
+wait_for 10 box_is_not "$wid" "$fuzz" "$home" || { echo "FAIL: a click on the idle button at $home did not start it"; exit 1; }
 
 # One line a sample: seconds since the start, the counts, the resident KiB.
 sample() {
@@ -76,6 +86,7 @@ for name, margin in margins.items():
 sys.exit(1 if failed else 0)
 PY
 
+answers_clicks "$wid" "$fuzz" "$home" || { echo "FAIL: the program stopped answering clicks"; exit 1; }
 xdotool key --window "$wid" alt+F4 2>/dev/null
 wait_for 10 ended || { echo "FAIL: the program did not end when its window was closed"; exit 1; }
 echo "PASS"

@@ -39,6 +39,8 @@ void Resize(Handle* window, int width, int height);
 void Close(Handle* window);
 // Makes every later request for a timer fail, or succeed again.
 void SetTimersAvailable(bool available);
+// The three hooks below are dropped when the application's driver ends, with
+// the application that was to meet them.
 // Makes the next connection to the window system fail for `reason`.
 void FailNextConnect(const std::string& reason);
 // Makes Run call `user` for what the user does once the loop runs.
@@ -59,6 +61,8 @@ bool IsShown(const Handle* window);
 int WindowsShown();
 // Timers currently running.
 int RunningTimers();
+// Windows and buttons the window system holds now.
+int Windows();
 // The messages of the error boxes shown so far.
 const std::vector<std::string>& Errors();
 

@@ -3,6 +3,8 @@
 // it or the loop waits for the next timer. Events reach the library as they
 // do from a real widget set.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <list>
 #include <utility>
 
@@ -29,14 +31,25 @@ using widgetset::Handle;
 // a real loop would wait for ever.
 constexpr std::int64_t kPatienceMs = 60 * 60 * 1000;
 
+// The hooks a test sets; they last until the application that was meant to
+// meet them ends, so that one a failed test left cannot reach the next.
 std::string NextConnectFailure;
 std::function<void()> User;
 std::function<void(const std::string&)> ErrorBoxUser;
 
+void ResetHooks() {
+  NextConnectFailure.clear();
+  User = {};
+  ErrorBoxUser = {};
+}
+
 class HeadlessDriver final : public widgetset::Driver {
 public:
   HeadlessDriver() { Current = this; }
-  ~HeadlessDriver() override { Current = nullptr; }
+  ~HeadlessDriver() override {
+    Current = nullptr;
+    ResetHooks();
+  }
 
   std::string ProgramName() override { return "program"; }
   std::string Connect() override { return std::exchange(NextConnectFailure, {}); }
@@ -85,9 +98,16 @@ public:
 
 private:
   Handle* Add(Handle handle) { return &Handles.emplace_back(std::move(handle)); }
+  // A real widget set frees the handle, so a second stop or destroy of it
+  // would reach freed memory there; here it ends the test at once.
   void Remove(Handle* handle) {
+    auto it = std::find_if(Handles.begin(), Handles.end(), [handle](const Handle& h) { return &h == handle; });
+    if (it == Handles.end()) {
+      std::fputs("headless: a handle that is not alive was stopped or destroyed\n", stderr);
+      std::abort();
+    }
     if (Focused == handle) Focused = nullptr;
-    Handles.remove_if([handle](const Handle& h) { return &h == handle; });
+    Handles.erase(it);
   }
   Handle* NextDue(std::int64_t until) {
     Handle* next = nullptr;
@@ -192,6 +212,8 @@ int RunningTimers() {
   const auto& handles = Headless().Handles;
   return static_cast<int>(std::count_if(handles.begin(), handles.end(), [](const Handle& h) { return h.Timer; }));
 }
+
+int Windows() { return static_cast<int>(Headless().Handles.size()) - RunningTimers(); }
 
 const std::vector<std::string>& Errors() { return Headless().Errors; }
 

@@ -1,3 +1,4 @@
 #include <windows.h>
 
 #include "Leaky.h"
+#include "Program.h"

@@ -1,0 +1,4 @@
+#include <gtest/gtest.h>
+
+#include "Nowhere.h"
+#include "Shared.h"

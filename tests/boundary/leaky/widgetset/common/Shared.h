@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QWidget>
+
+#include "Leaky.h"
+#include "WidgetSet.h"
