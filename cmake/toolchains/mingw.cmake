@@ -12,11 +12,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Every program of the build carries the MinGW runtime inside, so that it runs
-# without DLLs of the compiler beside it. Each is marked for Windows' exploit
-# mitigations: loaded at a random address (with the 64-bit address space's
-# full entropy), data never executable, and aware of terminal servers, which
-# then give it no compatibility shims.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--dynamicbase,--nxcompat,--tsaware")
-if(ZHMI_MINGW_TRIPLET MATCHES "^x86_64")
-  string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -Wl,--high-entropy-va")
-endif()
+# without DLLs of the compiler beside it.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
