@@ -1,47 +1,51 @@
-# `--target package`: a zip of the exe with a short readme for Windows, and a
-# Debian package with a desktop entry, icons, a manual page, a changelog and
-# a copyright file for Linux.
-set(CPACK_PACKAGE_NAME zhmi)
-set(CPACK_PACKAGE_VENDOR "${ZHMI_AUTHORS}")
-set(CPACK_PACKAGE_CONTACT "zhmi developers <zhmi@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# `--target package`: a zip of the exe with a short readme for Windows, the
+# page's files in a .tar.gz for the web, and a Debian package with a desktop
+# entry, AppStream metainfo, icons, a manual page, a changelog and a copyright
+# file for Linux.
 
 # The newest changelog entry must be this version: the packages say it is.
 if(NOT ZHMI_RELEASE_VERSION STREQUAL PROJECT_VERSION)
   message(FATAL_ERROR "packaging/changelog's newest entry is for zhmi ${ZHMI_RELEASE_VERSION}, not ${PROJECT_VERSION}")
 endif()
 
+# The zip and the page's archive are written by cmake/archive.py rather than
+# CPack, whose archives record the builder's user and group.
+if(WIN32 OR EMSCRIPTEN)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  if(EMSCRIPTEN)
+    set(archive "${PROJECT_BINARY_DIR}/zhmi-${PROJECT_VERSION}-web.tar.gz")
+    set(members "$<TARGET_FILE:zhmi>" "$<TARGET_FILE_DIR:zhmi>/zhmi.js" "$<TARGET_FILE_DIR:zhmi>/zhmi.wasm")
+  else()
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+      set(archive "${PROJECT_BINARY_DIR}/zhmi-${PROJECT_VERSION}-win64.zip")
+    else()
+      set(archive "${PROJECT_BINARY_DIR}/zhmi-${PROJECT_VERSION}-win32.zip")
+    endif()
+    set(readme "${PROJECT_BINARY_DIR}/packaging/README.txt")
+    configure_file("${PROJECT_SOURCE_DIR}/packaging/README.txt.in" "${readme}" @ONLY)
+    set(members "$<TARGET_FILE:zhmi>" "${readme}")
+  endif()
+  add_custom_command(OUTPUT "${archive}"
+    COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/cmake/archive.py" "${archive}" ${ZHMI_SOURCE_DATE_EPOCH} ${members}
+    DEPENDS zhmi ${members} "${PROJECT_SOURCE_DIR}/cmake/archive.py"
+    COMMENT "Archiving the program as ${archive}")
+  # CMake reserves the name for CPack while a build folder holds CPack's
+  # configuration, as one made before these archives does.
+  file(REMOVE "${PROJECT_BINARY_DIR}/CPackConfig.cmake" "${PROJECT_BINARY_DIR}/CPackSourceConfig.cmake")
+  add_custom_target(package DEPENDS "${archive}")
+  return()
+endif()
+
+set(CPACK_PACKAGE_NAME zhmi)
+set(CPACK_PACKAGE_VENDOR "${ZHMI_AUTHORS}")
+set(CPACK_PACKAGE_CONTACT "zhmi developers <zhmi@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 # cpack runs as a process of its own: it learns the source's time, which it
-# gives every file of an archive, from this file.
+# gives every file of the package, from this file.
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/packaging/CPackTime.cmake")
 file(CONFIGURE OUTPUT "${CPACK_PROJECT_CONFIG_FILE}"
   CONTENT "set(ENV{SOURCE_DATE_EPOCH} @ZHMI_SOURCE_DATE_EPOCH@)\n" @ONLY)
-
-if(EMSCRIPTEN)
-  # The page as an archive: zhmi.html with its script and its WebAssembly.
-  install(FILES "$<TARGET_FILE:zhmi>" "$<TARGET_FILE_DIR:zhmi>/zhmi.js" "$<TARGET_FILE_DIR:zhmi>/zhmi.wasm" DESTINATION .)
-  set(CPACK_SYSTEM_NAME web)
-  set(CPACK_GENERATOR TGZ)
-  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-  include(CPack)
-  return()
-endif()
-
-if(WIN32)
-  install(TARGETS zhmi RUNTIME DESTINATION .)
-  configure_file("${PROJECT_SOURCE_DIR}/packaging/README.txt.in" "${PROJECT_BINARY_DIR}/packaging/README.txt" @ONLY)
-  install(FILES "${PROJECT_BINARY_DIR}/packaging/README.txt" DESTINATION .)
-  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-    set(CPACK_SYSTEM_NAME win64)
-  else()
-    set(CPACK_SYSTEM_NAME win32)
-  endif()
-  set(CPACK_GENERATOR ZIP)
-  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-  include(CPack)
-  return()
-endif()
 
 include(GNUInstallDirs)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
