@@ -70,7 +70,10 @@ for doc in /usr/share/man/man1/zhmi.1.gz /usr/share/doc/zhmi/copyright /usr/shar
   test -s "$doc"
 done
 desktop-file-validate /usr/share/applications/zhmi.desktop
-appstreamcli validate --pedantic --no-net /usr/share/metainfo/*.metainfo.xml
+metainfo=$(dpkg -L zhmi | grep '\.metainfo\.xml$')
+report=$(appstreamcli validate --pedantic --strict --no-net --no-color "$metainfo") && ! grep -q '^[EWIP]:' <<<"$report" ||
+  { echo "FAIL: appstreamcli says of $metainfo:"; echo "$report"; exit 1; }
+echo "$metainfo: $report"
 bash tests/blackbox.sh "Задание" /usr/bin/zhmi
 bash tests/release/installed_window.sh /usr/bin/zhmi
 echo "the installed package works: $deb"
