@@ -22,8 +22,12 @@ endif()
 # cannot be data, relocations read-only after start-up and bound at once, and
 # a position-independent program.
 add_compile_options(-fstack-protector-strong -Wformat -Werror=format-security -Wdate-time)
-# _FORTIFY_SOURCE works only on optimised code, and warns without it.
-add_compile_definitions($<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
+# _FORTIFY_SOURCE works only on optimised code, and warns without it. A
+# sanitizer build goes without: AddressSanitizer does not see the checked
+# functions (__memcpy_chk and the like) that it puts in place of the plain ones.
+if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+  add_compile_definitions($<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
+endif()
 add_link_options(LINKER:-z,relro LINKER:-z,now)
 include(CheckPIESupported)
 check_pie_supported()

@@ -14,6 +14,7 @@ if(WIN32 OR EMSCRIPTEN)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   if(EMSCRIPTEN)
     set(archive "${PROJECT_BINARY_DIR}/zhmi-${PROJECT_VERSION}-web.tar.gz")
+    # The script and the WebAssembly are made with the page, by the same link.
     set(members "$<TARGET_FILE:zhmi>" "$<TARGET_FILE_DIR:zhmi>/zhmi.js" "$<TARGET_FILE_DIR:zhmi>/zhmi.wasm")
   else()
     if(CMAKE_SIZEOF_VOID_P EQUAL 8)
@@ -27,7 +28,7 @@ if(WIN32 OR EMSCRIPTEN)
   endif()
   add_custom_command(OUTPUT "${archive}"
     COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/cmake/archive.py" "${archive}" ${ZHMI_SOURCE_DATE_EPOCH} ${members}
-    DEPENDS zhmi ${members} "${PROJECT_SOURCE_DIR}/cmake/archive.py"
+    DEPENDS zhmi "$<TARGET_FILE:zhmi>" ${readme} "${PROJECT_SOURCE_DIR}/cmake/archive.py"
     COMMENT "Archiving the program as ${archive}")
   # CMake reserves the name for CPack while a build folder holds CPack's
   # configuration, as one made before these archives does.
