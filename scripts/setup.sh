@@ -4,26 +4,35 @@
 # are missing; for testing, it also makes the i386 root whose Wine runs the
 # 32-bit Windows programs.
 set -euo pipefail
+lean=()
 packages=(g++ cmake ninja-build qt6-base-dev fonts-dejavu-core python3)
 if [ "${1:-run}" = test ]; then
   packages+=(googletest libgtest-dev libx11-dev xvfb xdotool imagemagick desktop-file-utils dpkg-dev lintian dpkg-repack
              mingw-w64 g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 wine wine64 openbox wmctrl
              clang libclang-rt-dev valgrind at-spi2-core python3-pyatspi dbus gdb debootstrap
-             emscripten nodejs chromium chromium-driver python3-selenium)
+             emscripten nodejs chromium chromium-driver python3-selenium appstream)
+  # Tools used alone, whose recommended packages would add hundreds: hardening-check and diffoscope.
+  lean=(devscripts diffoscope-minimal)
 elif [ "${1:-run}" = web ]; then
   packages+=(emscripten nodejs)
 fi
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
+not_installed() {
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
+  done
+}
+mapfile -t missing < <(not_installed "${packages[@]}")
+mapfile -t missing_lean < <(not_installed "${lean[@]}")
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  # Another user of apt on this machine is waited for, not failed on.
-  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -q
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q "${missing[@]}"
+# Another user of apt on this machine is waited for, not failed on.
+apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
+if [ $((${#missing[@]} + ${#missing_lean[@]})) -gt 0 ]; then
+  echo "Installing: ${missing[*]} ${missing_lean[*]}"
+  "${apt[@]}" update -q
+  [ ${#missing[@]} -eq 0 ] || "${apt[@]}" install -y -q "${missing[@]}"
+  [ ${#missing_lean[@]} -eq 0 ] || "${apt[@]}" install -y -q --no-install-recommends "${missing_lean[@]}"
 fi
 # The 32-bit Windows programs are tested under the Wine of an i386 root.
 [ "${1:-run}" != test ] || "${sudo[@]}" bash "$(dirname "$0")/i386-root.sh" make

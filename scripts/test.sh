@@ -28,3 +28,4 @@ bash tests/package.sh
 bash scripts/hardening-tests.sh
 bash scripts/windows-tests.sh
 bash scripts/web-tests.sh
+bash tests/release/reproducible.sh

@@ -17,3 +17,8 @@ add_test(NAME soak.rss COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/rss_soak.sh" ${
 set_tests_properties(signals.linux valgrind.linux soak.rss PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 RESOURCE_LOCK display)
 set_tests_properties(valgrind.linux PROPERTIES LABELS slow)
 set_tests_properties(soak.rss PROPERTIES LABELS soak)
+
+# The program as Debian's hardening-check sees it, every line but control-flow
+# integrity: the start files of Debian 12's C library carry no CET marks, so
+# the linker marks no program linked with them, however its own code is built.
+add_test(NAME hardening.check COMMAND hardening-check --nocfprotection ${program})

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# package.sh: builds the Debian package, has lintian check it (any error or
-# warning fails), installs it on this machine, starts the installed program as
-# a user would, and leaves the machine as it found it: the package and what it
-# pulled in are removed again, or the zhmi that was installed before is put
-# back. Needs an X display in DISPLAY, and root or sudo.
+# package.sh: builds the Debian package, has lintian check it (any tag, down
+# to the pedantic ones, fails), installs it on this machine, checks its
+# AppStream metainfo, starts the installed program as a user would, and
+# through a link of another name: its window's class must be the desktop
+# entry's StartupWMClass, and the caption drawn with a font of the package's
+# font dependency that has its letters. Then it leaves the machine as it found
+# it: the package and what it pulled in are removed again, or the zhmi that
+# was installed before is put back. Needs an X display in DISPLAY, and root
+# or sudo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sudo=()
@@ -11,7 +15,7 @@ sudo=()
 desktop-file-validate packaging/zhmi.desktop
 cmake --build --preset linux --target package
 deb=$(ls build/linux/zhmi_*.deb)
-lintian --fail-on error,warning "$deb"
+tags=$(lintian -I --pedantic "$deb" 2>/dev/null) && [ -z "$tags" ] || { echo "FAIL: lintian says of $deb:"; echo "$tags"; exit 1; }
 
 # One package test at a time on a machine: each installs the same package.
 # Whatever else uses apt meanwhile is waited for, not failed on.
@@ -66,5 +70,10 @@ for doc in /usr/share/man/man1/zhmi.1.gz /usr/share/doc/zhmi/copyright /usr/shar
   test -s "$doc"
 done
 desktop-file-validate /usr/share/applications/zhmi.desktop
+metainfo=$(dpkg -L zhmi | grep '\.metainfo\.xml$')
+report=$(appstreamcli validate --pedantic --strict --no-net --no-color "$metainfo") && ! grep -q '^[EWIP]:' <<<"$report" ||
+  { echo "FAIL: appstreamcli says of $metainfo:"; echo "$report"; exit 1; }
+echo "$metainfo: $report"
 bash tests/blackbox.sh "Задание" /usr/bin/zhmi
+bash tests/release/installed_window.sh /usr/bin/zhmi
 echo "the installed package works: $deb"

@@ -3,7 +3,9 @@
 program as a file: its machine and PE format, the GUI subsystem, imports from
 Windows' own DLLs only, the resources TFORM1, MAINICON and exactly one
 manifest, a version resource that names the product, describes the file,
-gives the version X.Y.Z and a copyright, and, if asked, its size."""
+gives the version X.Y.Z and a copyright, Windows' exploit mitigations
+(DYNAMIC_BASE, NX_COMPAT, TERMINAL_SERVER_AWARE, and HIGH_ENTROPY_VA for x64)
+with no section both writable and executable, and, if asked, its size."""
 import argparse
 import os
 import struct
@@ -17,6 +19,9 @@ RT_RCDATA, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 10, 14, 16, 24
 VS_FIXEDFILEINFO_SIGNATURE = 0xFEEF04BD
 VERSION_STRINGS = ("ProductName", "FileDescription", "FileVersion", "ProductVersion", "LegalCopyright")
 GUI = 2
+MITIGATIONS = {"x86": {"DYNAMIC_BASE": 0x40, "NX_COMPAT": 0x100, "TERMINAL_SERVER_AWARE": 0x8000}}
+MITIGATIONS["x64"] = {**MITIGATIONS["x86"], "HIGH_ENTROPY_VA": 0x20}
+SCN_MEM_EXECUTE, SCN_MEM_WRITE = 0x20000000, 0x80000000
 
 
 class Image:
@@ -28,11 +33,13 @@ class Image:
         self.machine, sections, _, _, _, optional_size, _ = struct.unpack_from("<HHIIIHH", data, pe + 4)
         self.optional = pe + 24
         self.magic = self.u16(self.optional)
-        self.subsystem = self.u16(self.optional + 68)
+        self.subsystem, self.dll_characteristics = struct.unpack_from("<HH", data, self.optional + 68)
         directories = self.optional + (96 if self.magic == 0x10B else 112)
         self.directories = [struct.unpack_from("<II", data, directories + 8 * i) for i in range(16)]
         table = self.optional + optional_size
         self.sections = [struct.unpack_from("<IIII", data, table + 40 * i + 8) for i in range(sections)]
+        self.section_flags = {data[table + 40 * i:table + 40 * i + 8].rstrip(b"\0").decode("ascii", "replace"):
+                              self.u32(table + 40 * i + 36) for i in range(sections)}
         self.leaves = {}
 
     def u16(self, at):
@@ -168,6 +175,16 @@ def check_version(image, resources, version):
     return failures
 
 
+def check_mitigations(image, arch):
+    """Failures of the exploit mitigations the program must be marked for."""
+    failures = [f"not marked {name}" for name, bit in MITIGATIONS[arch].items()
+                if not image.dll_characteristics & bit]
+    both = SCN_MEM_EXECUTE | SCN_MEM_WRITE
+    failures += [f"section {name} is both writable and executable"
+                 for name, flags in image.section_flags.items() if flags & both == both]
+    return failures
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("exe")
@@ -193,6 +210,7 @@ def main():
     if manifests != 1:
         failures.append(f"{manifests} manifests instead of one")
     failures += check_version(image, resources, args.version)
+    failures += check_mitigations(image, args.arch)
     size = os.path.getsize(args.exe)
     if args.at_most is not None and size > args.at_most:
         failures.append(f"{size:,} bytes, more than {args.at_most:,}")
@@ -202,7 +220,7 @@ def main():
         return 1
     _, _, strings = version_info(image.resource_data(RT_VERSION, resources[RT_VERSION][0][0]))
     print(f"PASS: {format_name}, GUI, {size:,} bytes, imports {', '.join(image.imports())}; "
-          f"TFORM1, MAINICON, one manifest; version " +
+          f"{', '.join(MITIGATIONS[args.arch])}; TFORM1, MAINICON, one manifest; version " +
           "; ".join(f"{name} {strings[name]!r}" for name in VERSION_STRINGS))
     return 0
 

@@ -15,6 +15,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <utility>
 
 #include <fcntl.h>
@@ -135,6 +137,13 @@ void EndOnFatalMessage(QtMsgType type, const QMessageLogContext& context, const 
   std::_Exit(1);
 }
 
+// The program file's own path, whatever name (a link's, say) started it.
+std::string ProgramFile() {
+  std::error_code error;
+  std::string file = std::filesystem::read_symlink("/proc/self/exe", error).string();
+  return error ? program_invocation_name : file;
+}
+
 bool HaveDisplay() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
     if (const char* value = std::getenv(name); value && *value) return true;
@@ -235,9 +244,11 @@ private:
     SetTerminationHandler(OnTerminationSignal);
   }
 
-  // Qt takes its application's name, and the window's class on X11, from argv[0].
+  // Qt takes its application's name, and the window's class on X11, from
+  // argv[0]: the file's own name keeps the class the desktop entry names.
+  std::string FFile = ProgramFile();
   int FArgc = 1;
-  char* FArgv[2] = {program_invocation_name, nullptr};
+  char* FArgv[2] = {FFile.data(), nullptr};
   std::unique_ptr<QApplication> FApp;
   std::unique_ptr<QSocketNotifier> FSignals;
 };
