@@ -10,6 +10,7 @@ if [ "${1:-run}" = test ]; then
              mingw-w64 g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 wine wine64 openbox wmctrl
              clang libclang-rt-dev valgrind at-spi2-core python3-pyatspi dbus gdb debootstrap
              emscripten nodejs chromium chromium-driver python3-selenium)
+  command -v npm >/dev/null || packages+=(npm)
 elif [ "${1:-run}" = web ]; then
   packages+=(emscripten nodejs)
 fi
