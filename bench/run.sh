@@ -50,6 +50,6 @@ python3 "$source_dir/bench/measure.py" --source "$source_dir" --displays "${disp
 
 # The web page against its floor in headless Chromium; a failure there leaves
 # those figures out.
-{ cmake --preset web >/dev/null && cmake --build --preset web --target zhmi &&
-  /usr/bin/python3 "$source_dir/bench/web_measure.py" "$source_dir/build/web" "$source_dir/docs/performance-web.md" \
+{ cmake --preset web >/dev/null && cmake --build --preset web --target zhmi_page &&
+  /usr/bin/python3 "$source_dir/bench/web_measure.py" "$source_dir/build/web/page" "$source_dir/docs/performance-web.md" \
     "$startup_runs" "$cycle_runs"; } || echo "run.sh: the web figures were not measured" >&2

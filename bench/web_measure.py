@@ -2,35 +2,64 @@
 """Measures the web page against its floor, bench/floor_web.html, in Debian's
 headless Chromium, and writes the report.
 
-web_measure.py PAGES_DIR OUT.md [STARTUP_RUNS [CYCLE_RUNS]]: PAGES_DIR holds
-zhmi.html with its .js and .wasm. Both pages are served by a local HTTP
-server on 127.0.0.1 with the browser's cache off, so that each start-up
-transfers the whole page.
+web_measure.py PAGE_DIR OUT.md [STARTUP_RUNS [CYCLE_RUNS]]: PAGE_DIR is the
+page's folder (build/web/page), every file of which the page may load. Both
+pages are served by the page's own server on 127.0.0.1 with the browser's
+cache off, so that each start-up transfers the whole page; the runs of the
+two alternate, so that whatever else the machine does falls on both alike.
 """
-import functools
 import gzip
-import http.server
 import os
 import shutil
 import statistics
+import struct
 import sys
 import tempfile
-import threading
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "scripts"))
+from page_server import PageServer  # noqa: E402
+
 TICK_MS = 50
 CYCLE_TICKS = 385
-HERE = os.path.dirname(os.path.abspath(__file__))
+SIZE_LIMIT = 30 * 1024
+PAINT_LIMIT = 1.3
 
-# The start of the first contentful paint, in milliseconds from navigation.
-# Neither page shows any content before its button and window.
-FIRST_PAINT = """
+# Put into every document before its own scripts: marks the moment the
+# program's run time is ready (its wasm compiled and instantiated, just before
+# main) and the moment a window of the page is first shown.
+MARKS = """
+var Module = {onRuntimeInitialized: function() { performance.mark('runtime'); }};
+new MutationObserver(function(records, observer) {
+  if (!document.querySelector('.zhmi-window:not([hidden])')) return;
+  performance.mark('shown');
+  observer.disconnect();
+}).observe(document, {subtree: true, childList: true, attributes: true, attributeFilter: ['hidden']});
+"""
+
+# The times of one start-up, in milliseconds from navigation: first and
+# largest contentful paint, the end of each file's transfer, and the marks.
+# The largest paint is read once the page has been still for a while.
+STARTUP = """
 const done = arguments[arguments.length - 1];
+const times = {};
+new PerformanceObserver(list => {
+  for (const entry of list.getEntries()) times.lcp = entry.startTime;
+}).observe({type: 'largest-contentful-paint', buffered: true});
 new PerformanceObserver((list, observer) => {
   const entry = list.getEntriesByName('first-contentful-paint')[0];
-  if (entry) { observer.disconnect(); done(entry.startTime); }
+  if (!entry) return;
+  observer.disconnect();
+  times.fcp = entry.startTime;
+  setTimeout(() => {
+    times.html = performance.getEntriesByType('navigation')[0].responseEnd;
+    for (const r of performance.getEntriesByType('resource')) times[r.name.split('/').pop()] = r.responseEnd;
+    for (const m of performance.getEntriesByType('mark')) times[m.name] = m.startTime;
+    done(times);
+  }, 700);
 }).observe({type: 'paint', buffered: true});
 """
 
@@ -51,21 +80,19 @@ clicked = performance.now();
 button.click();
 """
 
+# The steps of a start-up, in order, as (key in the times, what happens before it).
+STEPS = (
+    ("html", "the page's html has arrived"),
+    ("zhmi.js", "the program's script has arrived (the html names it, async)"),
+    ("zhmi.wasm", "the program's wasm has arrived (preloaded by the html)"),
+    ("runtime", "the wasm is compiled and instantiated, the run time is ready"),
+    ("shown", "main has created the form from its stream and shown its window"),
+    ("fcp", "first contentful paint: the window with its caption and button"),
+    ("lcp", "largest contentful paint"),
+)
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-
-class Server:
-    def __init__(self, root):
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=root))
-        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
-        self.url = "http://127.0.0.1:%d/" % self.httpd.server_address[1]
-
-    def stop(self):
-        self.httpd.shutdown()
-        self.httpd.server_close()
+WASM_SECTIONS = {0: "custom", 1: "type", 2: "import", 3: "function", 4: "table", 5: "memory", 6: "global",
+                 7: "export", 8: "start", 9: "element", 10: "code", 11: "data", 12: "data count", 13: "tag"}
 
 
 def start_browser(profile):
@@ -79,18 +106,55 @@ def start_browser(profile):
     browser.set_script_timeout(120)
     browser.execute_cdp_cmd("Network.enable", {})
     browser.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+    browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": MARKS})
     return browser
 
 
-def sizes(paths):
-    raw = sum(os.path.getsize(p) for p in paths)
-    packed = sum(len(gzip.compress(open(p, "rb").read(), 9)) for p in paths)
-    return raw, packed
+def packed(data):
+    return len(gzip.compress(data, 9))
+
+
+def file_sizes(folder):
+    """(name, raw, gzip -9) for each file of the folder."""
+    rows = []
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), "rb") as f:
+            data = f.read()
+        rows.append((name, len(data), packed(data)))
+    return rows
+
+
+def uleb(data, at):
+    value = shift = 0
+    while True:
+        byte = data[at]
+        at += 1
+        value |= (byte & 0x7F) << shift
+        shift += 7
+        if byte < 0x80:
+            return value, at
+
+
+def wasm_sections(path):
+    """(section, raw, gzip -9 of that section alone) for each section of the wasm file."""
+    with open(path, "rb") as f:
+        data = f.read()
+    at, rows = 8, []
+    while at < len(data):
+        kind = data[at]
+        size, body = uleb(data, at + 1)
+        name = WASM_SECTIONS.get(kind, str(kind))
+        if kind == 0:
+            length, start = uleb(data, body)
+            name = "custom: " + data[start:start + length].decode("utf-8", "replace")
+        rows.append((name, body + size - at, packed(data[at:body + size])))
+        at = body + size
+    return rows
 
 
 def startup(browser, url):
     browser.get(url)
-    return browser.execute_async_script(FIRST_PAINT)
+    return browser.execute_async_script(STARTUP)
 
 
 def cycle(browser, url):
@@ -103,23 +167,20 @@ def cycle(browser, url):
             "stalls": sum(1 for i in intervals if i > 1.5 * TICK_MS)}
 
 
-def row(name, program, floor, unit, fmt="%.1f"):
+def row(name, program, floor, unit, fmt="%.1f", limit=None):
     ratio = "%.2f ×" % (program / floor) if floor else ""
-    return "| %s | %s %s | %s %s | %s |" % (name, fmt % program, unit, fmt % floor, unit, ratio)
+    verdict = "| %s | %s " % (limit[0], "met" if limit[1] else "**not met**") if limit else "|  |  "
+    return "| %s | %s %s | %s %s | %s %s|" % (name, fmt % program, unit, fmt % floor, unit, ratio, verdict)
 
 
-def main():
-    pages, out = sys.argv[1], sys.argv[2]
-    startup_runs = int(sys.argv[3]) if len(sys.argv) > 3 else 9
-    cycle_runs = int(sys.argv[4]) if len(sys.argv) > 4 else 1
-    root = tempfile.mkdtemp(prefix="zhmi-web-bench.")
-    for name in ("zhmi.html", "zhmi.js", "zhmi.wasm"):
-        shutil.copy(os.path.join(pages, name), root)
-    shutil.copy(os.path.join(HERE, "floor_web.html"), root)
-    program_size = sizes([os.path.join(root, n) for n in ("zhmi.html", "zhmi.js", "zhmi.wasm")])
-    floor_size = sizes([os.path.join(root, "floor_web.html")])
+def size_table(title, rows):
+    lines = ["| %s | Bytes | gzip -9 |" % title, "|---|---|---|"]
+    lines += ["| %s | %d | %d |" % r for r in rows]
+    return lines
 
-    server = Server(root)
+
+def measure(page, floor_dir, startup_runs, cycle_runs):
+    server = PageServer(page, floor_dir)
     profile = tempfile.mkdtemp(prefix="zhmi-chromium.")
     browser = start_browser(profile)
     try:
@@ -130,34 +191,55 @@ def main():
         for _ in range(startup_runs):
             starts["program"].append(startup(browser, program_url))
             starts["floor"].append(startup(browser, floor_url))
-        cycles = {"program": [cycle(browser, program_url) for _ in range(cycle_runs)],
-                  "floor": [cycle(browser, floor_url) for _ in range(cycle_runs)]}
+        cycles = {"program": [], "floor": []}
+        for _ in range(cycle_runs):
+            cycles["program"].append(cycle(browser, program_url))
+            cycles["floor"].append(cycle(browser, floor_url))
         version = browser.capabilities.get("browserVersion", "")
     finally:
         browser.quit()
         server.stop()
         shutil.rmtree(profile, ignore_errors=True)
-        shutil.rmtree(root, ignore_errors=True)
+    return starts, cycles, version
+
+
+def main():
+    page, out = sys.argv[1], sys.argv[2]
+    startup_runs = int(sys.argv[3]) if len(sys.argv) > 3 else 9
+    cycle_runs = int(sys.argv[4]) if len(sys.argv) > 4 else 1
+    files = file_sizes(page)
+    program_size = (sum(r[1] for r in files), sum(r[2] for r in files))
+    with open(os.path.join(HERE, "floor_web.html"), "rb") as f:
+        floor_data = f.read()
+    floor_size = (len(floor_data), packed(floor_data))
+    starts, cycles, version = measure(page, HERE, startup_runs, cycle_runs)
+
+    def start(side, key):
+        return statistics.median(s[key] for s in starts[side])
 
     def median(side, key):
         return statistics.median(c[key] for c in cycles[side])
 
+    fcp, lcp = (start("program", k) / start("floor", k) for k in ("fcp", "lcp"))
     lines = [
         "# Performance of the web page",
         "",
-        "Written by `bench/run.sh` through `bench/web_measure.py`: the page `build/web/zhmi.html`",
+        "Written by `bench/run.sh` through `bench/web_measure.py`: the page's folder `build/web/page`",
         "against its floor `bench/floor_web.html`, the same button and cycle in a few lines of",
-        "JavaScript on `setInterval`, both in Debian's headless Chromium %s, served on 127.0.0.1" % version,
-        "with the browser's cache off. Start-up is the first contentful paint (the window with its",
-        "button) from navigation; the ticks are the times of the button's style changes after a",
-        "click, seen by a MutationObserver.",
+        "JavaScript on `setInterval`, both in Debian's headless Chromium %s, served by the page's own" % version,
+        "server (`scripts/page_server.py`) on 127.0.0.1 with the browser's cache off, the runs of the two",
+        "alternating. Start-up is the first and the largest contentful paint from navigation; the ticks",
+        "are the times of the button's style changes after a click, seen by a MutationObserver.",
         "",
-        "| Figure | Program | Floor | Ratio |",
-        "|---|---|---|---|",
-        row("Transferred size, html + js + wasm", program_size[0] / 1024, floor_size[0] / 1024, "KiB"),
-        row("Transferred size, gzip -9", program_size[1] / 1024, floor_size[1] / 1024, "KiB"),
-        row("Navigation to first paint of the button (median of %d)" % startup_runs,
-            statistics.median(starts["program"]), statistics.median(starts["floor"]), "ms"),
+        "| Figure | Program | Floor | Ratio | Target | |",
+        "|---|---|---|---|---|---|",
+        row("Transferred size, every file of the page", program_size[0] / 1024, floor_size[0] / 1024, "KiB"),
+        row("Transferred size, gzip -9", program_size[1] / 1024, floor_size[1] / 1024, "KiB",
+            limit=("≤ 30 KiB", program_size[1] <= SIZE_LIMIT)),
+        row("Navigation to first contentful paint (median of %d)" % startup_runs, start("program", "fcp"),
+            start("floor", "fcp"), "ms", limit=("≤ %.1f ×" % PAINT_LIMIT, fcp <= PAINT_LIMIT)),
+        row("Navigation to largest contentful paint (median of %d)" % startup_runs, start("program", "lcp"),
+            start("floor", "lcp"), "ms", limit=("≤ %.1f ×" % PAINT_LIMIT, lcp <= PAINT_LIMIT)),
         row("Click to first tick (median of %d)" % cycle_runs, median("program", "first"), median("floor", "first"), "ms"),
         row("Tick interval mean (median of %d cycles)" % cycle_runs, median("program", "mean"), median("floor", "mean"),
             "ms", "%.3f"),
@@ -172,7 +254,28 @@ def main():
         "so each such stall lengthens the cycle by about one interval; on a shared machine they",
         "come from the other work on it, not from the page.",
         "",
+        "## What sits between navigation and the first paint",
+        "",
+        "The medians of the same start-ups, in milliseconds from navigation. The floor's html holds",
+        "its button, so it paints as soon as its html has arrived (%.1f ms, first paint at %.1f ms)."
+        % (start("floor", "html"), start("floor", "fcp")),
+        "The program's window is made by the program from its form, so its first paint waits for",
+        "everything the program needs to run:",
+        "",
+        "| Step | At | After the step before |",
+        "|---|---|---|",
     ]
+    before = 0.0
+    for key, what in STEPS:
+        at = start("program", key)
+        lines.append("| %s | %.1f ms | %+.1f ms |" % (what, at, at - before))
+        before = at
+    lines += ["", "## Size by part", ""]
+    lines += size_table("File of the page", files + [("total", program_size[0], program_size[1])])
+    lines += [""]
+    lines += size_table("Section of zhmi.wasm (gzip of the section alone)",
+                        wasm_sections(os.path.join(page, "zhmi.wasm")))
+    lines += [""]
     report = "\n".join(lines)
     print(report)
     with open(out, "w") as f:

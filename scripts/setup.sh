@@ -13,6 +13,7 @@ if [ "${1:-run}" = test ]; then
              emscripten nodejs chromium chromium-driver python3-selenium appstream)
   # Tools used alone, whose recommended packages would add hundreds: hardening-check and diffoscope.
   lean=(devscripts diffoscope-minimal)
+  command -v npm >/dev/null || packages+=(npm)
 elif [ "${1:-run}" = web ]; then
   packages+=(emscripten nodejs)
 fi

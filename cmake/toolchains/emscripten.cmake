@@ -2,9 +2,15 @@
 # (zhmi.html with its .js and .wasm), the tests are scripts for node.
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 
-# The library raises C++ exceptions, which emscripten leaves out unless asked.
-set(CMAKE_CXX_FLAGS_INIT "-fexceptions")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions")
+# Chosen by measuring the page's gzip -9 size (docs/performance-web.md): the
+# library raises C++ exceptions, and WebAssembly's own exceptions cost less
+# than emscripten's JavaScript ones, which wrap every call that may throw;
+# emmalloc is smaller than the default dlmalloc, and the program allocates
+# little; -Oz with link-time optimisation drops what the page never calls.
+set(CMAKE_CXX_FLAGS_INIT "-fwasm-exceptions")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-fwasm-exceptions -sMALLOC=emmalloc")
+set(CMAKE_CXX_FLAGS_MINSIZEREL_INIT "-Oz -flto -DNDEBUG")
+set(CMAKE_EXE_LINKER_FLAGS_MINSIZEREL_INIT "-Oz -flto")
 
 # emcc's JavaScript optimiser finds Debian's acorn only through NODE_PATH.
 set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)

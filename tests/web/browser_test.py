@@ -1,16 +1,16 @@
 """The page in Debian's headless Chromium, driven by Selenium through
-chromedriver against a local HTTP server that the test starts and stops.
+chromedriver against the page's own server (scripts/page_server.py), which
+the test starts and stops.
 
-browser_test.py PAGES_DIR [SCREENSHOT.png]: PAGES_DIR holds zhmi.html and
-zhmi_noform.html with their scripts; a screenshot of the animating page is
-written to SCREENSHOT.png when it is given.
+browser_test.py PAGE_DIR TEST_PAGES_DIR AXE_JS [SCREENSHOT.png]: PAGE_DIR
+holds the program's page, TEST_PAGES_DIR zhmi_noform.html and
+zhmi_failing.html with their scripts, AXE_JS is axe-core's script; a
+screenshot of the animating page is written to SCREENSHOT.png when it is given.
 """
-import functools
-import http.server
+import os
 import shutil
 import sys
 import tempfile
-import threading
 import unittest
 
 from selenium import webdriver
@@ -18,10 +18,14 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support import expected_conditions
 from selenium.webdriver.support.ui import WebDriverWait
 
-PAGES = sys.argv[1] if len(sys.argv) > 1 else "."
-SCREENSHOT = sys.argv[2] if len(sys.argv) > 2 else None
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from page_server import PageServer  # noqa: E402
+
+PAGE, TEST_PAGES, AXE = sys.argv[1:4]
+SCREENSHOT = sys.argv[4] if len(sys.argv) > 4 else None
 CAPTION = "Задание с сайта https://example.org/zhmi"
 NO_FORM = ("Form resource TForm1 not found. A form without a description is made by "
            "Application->CreateFormWithoutDescription. See the global variable RequireDerivedFormResource.")
@@ -56,25 +60,27 @@ return {button: [b.left - c.left, b.top - c.top, b.width, b.height], client: [c.
 # Waits `ms` on the page's own clock, then reads as READ does.
 AFTER = "const done = arguments[arguments.length - 1]; setTimeout(() => done((() => {" + READ + "})()), arguments[0]);"
 
+# Clicks the button and reads its bounds after each of the next `ticks` ticks:
+# each tick is one task of the page, so the observer hears of it once.
+CYCLE_STATES = """
+const done = arguments[arguments.length - 1], ticks = arguments[0];
+const client = document.querySelector('.zhmi-client'), button = client.querySelector('button');
+const states = [];
+button.click();
+new MutationObserver((records, observer) => {
+  const c = client.getBoundingClientRect(), b = button.getBoundingClientRect();
+  states.push([b.left - c.left, b.top - c.top, b.width, b.height]);
+  if (states.length === ticks) { observer.disconnect(); done(states); }
+}).observe(button, {attributes: true, attributeFilter: ['style']});
+"""
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-
-class Server:
-    """The pages over HTTP on 127.0.0.1, on a free port."""
-
-    def __init__(self, root):
-        handler = functools.partial(QuietHandler, directory=root)
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
-        self.thread.start()
-        self.url = "http://127.0.0.1:%d/" % self.httpd.server_address[1]
-
-    def stop(self):
-        self.httpd.shutdown()
-        self.httpd.server_close()
+# Runs every rule of axe-core, the experimental ones too, on the page as it is.
+AXE_RUN = """
+const done = arguments[arguments.length - 1];
+const rules = Object.fromEntries(axe.getRules().map(rule => [rule.ruleId, {enabled: true}]));
+axe.run(document, {rules}).then(result => done(result.violations.map(
+  v => v.id + ': ' + v.help + ' at ' + v.nodes.map(n => n.target.join(' ')).join(', '))));
+"""
 
 
 def start_browser():
@@ -92,14 +98,34 @@ def start_browser():
 class PageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.server = Server(PAGES)
+        cls.server = PageServer(PAGE, TEST_PAGES)
         cls.browser, cls.profile = start_browser()
+        cls.browser.set_script_timeout(60)
+        with open(AXE, encoding="utf-8") as f:
+            cls.axe = f.read()
 
     @classmethod
     def tearDownClass(cls):
         cls.browser.quit()
         cls.server.stop()
         shutil.rmtree(cls.profile, ignore_errors=True)
+
+    def setUp(self):
+        self.logged = []
+
+    # The page runs under its own content security policy: the browser reports
+    # whatever the policy refused on the console, and any such report fails.
+    def tearDown(self):
+        refused = [m for m in self.console() if "Content Security Policy" in m]
+        self.assertEqual(refused, [])
+
+    def console(self):
+        """Every message on the browser's console since the test began."""
+        self.logged += [entry["message"] for entry in self.browser.get_log("browser")]
+        return self.logged
+
+    def violations(self):
+        return self.browser.execute_async_script(self.axe + AXE_RUN)
 
     def open(self, page="zhmi.html"):
         self.browser.get(self.server.url + page)
@@ -136,21 +162,22 @@ class PageTest(unittest.TestCase):
         self.assertEqual(button.text, "ЖМИ")
         self.assertEqual(button.tag_name, "button")
         self.assertEqual(self.browser.switch_to.active_element, button)
-        favicon = self.browser.find_element(By.CSS_SELECTOR, "link[rel=icon]").get_attribute("href")
-        self.assertEqual(self.browser.find_element(By.CSS_SELECTOR, ".zhmi-icon").get_attribute("src"), favicon)
+        # The title bar draws the favicon of its own size, at the screen's density.
+        favicon = self.browser.find_element(By.CSS_SELECTOR, "link[rel=icon][sizes='16x16']").get_attribute("href")
+        icon = self.browser.find_element(By.CSS_SELECTOR, ".zhmi-icon")
+        self.assertEqual(self.browser.execute_script("return arguments[0].currentSrc", icon), favicon)
+        self.assertTrue(self.browser.execute_script("return arguments[0].complete && arguments[0].naturalWidth", icon))
+        close = self.browser.find_element(By.CSS_SELECTOR, ".zhmi-close")
+        self.assertEqual((close.text, close.accessible_name), ("✕", "Закрыть"))
+        self.assertEqual(self.violations(), [])
 
+    # Every state of the first three phases and into the fourth, in order:
+    # growing, shrinking into the top-right corner, growing back out of it
+    # (where each state repeats one of the second phase's), into the bottom right.
     def test_a_click_starts_the_cycle_and_the_next_click_resets_it(self):
         button = self.open()
-        button.click()
-        seen = []
-        # Samples across the first three phases: growing, shrinking into the
-        # top-right corner, growing back out of it.
-        for past in (10, 60, 110):
-            state = self.wait_for_tick_past(past)
-            ticks = self.tick_of(state["button"])
-            self.assertTrue(ticks, "bounds %s are no state of the cycle" % state["button"])
-            seen.append(ticks[0])
-        self.assertEqual(seen, sorted(seen))
+        states = self.browser.execute_async_script(CYCLE_STATES, 150)
+        self.assertEqual(states, [list(b) for b in CYCLE_BOUNDS[1:151]])
         if SCREENSHOT:
             self.browser.save_screenshot(SCREENSHOT)
         button.click()
@@ -186,15 +213,46 @@ class PageTest(unittest.TestCase):
         self.assertIsNone(self.read_after(300))
         errors = [e["message"] for e in self.browser.get_log("browser") if e["level"] == "SEVERE"]
         self.assertEqual(errors, [])
+        self.assertEqual(self.violations(), [])
 
     def test_without_its_form_description_the_page_shows_the_message_and_no_window(self):
         self.browser.get(self.server.url + "zhmi_noform.html")
         dialog = WebDriverWait(self.browser, 30).until(lambda b: b.find_elements(By.CSS_SELECTOR, "dialog[open]"))[0]
         self.assertEqual(dialog.find_element(By.CSS_SELECTOR, ".zhmi-error-text").text, NO_FORM)
         self.assertEqual(self.browser.find_elements(By.CSS_SELECTOR, ".zhmi-window"), [])
-        console = " ".join(e["message"] for e in self.browser.get_log("browser"))
-        self.assertIn(NO_FORM, console)
+        self.assertIn(NO_FORM, " ".join(self.console()))
+        self.assertEqual(self.violations(), [])
+        self.dismiss(dialog)
+        self.assertEqual(self.browser.find_elements(By.CSS_SELECTOR, "dialog"), [])
+
+    def dismiss(self, dialog):
+        """Presses OK on the dialog and waits until it has left the page: the
+        browser closes a dialog in a task of its own after the click."""
         dialog.find_element(By.CSS_SELECTOR, ".zhmi-error-ok").click()
+        WebDriverWait(self.browser, 10).until(expected_conditions.staleness_of(dialog))
+
+    # A click that fails and three ticks that fail behind its dialog: their
+    # dialogs wait in a queue, each shown alone and in order once the one
+    # before it is dismissed; each error is on the console as it happens.
+    def test_error_dialogs_queue_one_at_a_time(self):
+        button = self.open("zhmi_failing.html")
+        self.browser.execute_script("_zhmi_fail_on_demand(3)")
+        button.click()
+        errors = ["click failed", "tick 1 failed", "tick 2 failed", "tick 3 failed"]
+        WebDriverWait(self.browser, 30).until(lambda b: "tick 3 failed" in " ".join(self.console()))
+        reported = [e for m in self.console() for e in errors if "zhmi_failing: " + e in m]
+        self.assertEqual(reported, errors)
+        shown = []
+        for _ in errors:
+            dialog = WebDriverWait(self.browser, 10).until(lambda b: b.find_elements(By.CSS_SELECTOR, "dialog[open]"))[0]
+            self.assertEqual(len(self.browser.find_elements(By.CSS_SELECTOR, "dialog")), 1)
+            shown.append(dialog.find_element(By.CSS_SELECTOR, ".zhmi-error-text").text)
+            if not shown[1:]:
+                self.assertEqual(self.violations(), [])
+            self.dismiss(dialog)
+        self.assertEqual(shown, errors)
+        self.read_after(300)
+        self.assertNotIn("tick 4 failed", " ".join(self.console()))
         self.assertEqual(self.browser.find_elements(By.CSS_SELECTOR, "dialog"), [])
 
 

@@ -21,7 +21,6 @@ using widgetset::Handle;
 
 // The calls into page.js. A handle's address names its element or timeout there.
 EM_JS(int, PageReady, (), { return zhmiPage.ready(); });
-EM_JS(void, PageSetIcon, (const char* data, int size), { zhmiPage.setIcon(HEAPU8.slice(data, data + size)); });
 EM_JS(void, PageCreateWindow, (Handle* handle), { zhmiPage.createWindow(handle); });
 EM_JS(void, PageCreateButton, (Handle* handle, Handle* parent), { zhmiPage.createButton(handle, parent); });
 EM_JS(void, PageRemove, (Handle* handle), { zhmiPage.remove(handle); });
@@ -44,10 +43,9 @@ public:
     PageProgramName(name, sizeof name);
     return name;
   }
+  // The page's icon is named by the page itself, in its links to the icon files.
   std::string Connect() override {
     if (!PageReady()) return "There is no page to show the window in: the program runs in a web browser.";
-    if (std::optional<std::string_view> icon = widgetset::ProgramResource("MAINICON"))
-      PageSetIcon(icon->data(), static_cast<int>(icon->size()));
     return {};
   }
   Handle* CreateForm(TForm& form) override {

@@ -6,7 +6,6 @@ var zhmiPage = {
   buttons: new Map(),
   timeouts: new Map(),
   errors: [],
-  iconUrl: '',
   mainWindow: 0,
 
   ready: function() { return typeof document === 'object' && document.body ? 1 : 0; },
@@ -16,11 +15,12 @@ var zhmiPage = {
     return file.replace(/\.[^.]*$/, '') || 'zhmi';
   },
 
-  // The icon serves as the page's favicon and as the window's title-bar icon;
-  // the page names none before it, so the browser asks the server for none.
-  setIcon: function(bytes) {
-    zhmiPage.iconUrl = URL.createObjectURL(new Blob([bytes], {type: 'image/x-icon'}));
-    document.querySelector('link[rel=icon]').href = zhmiPage.iconUrl;
+  // The title bar shows the page's favicons, each at the pixel density it is
+  // drawn for, so that the browser loads only the one the screen needs.
+  iconSet: function() {
+    return Array.prototype.map.call(document.querySelectorAll('link[rel=icon]'), function(link) {
+      return link.href + ' ' + parseInt(link.sizes.value, 10) / 16 + 'x';
+    }).join(', ');
   },
 
   element: function(tag, className, parent) {
@@ -31,18 +31,20 @@ var zhmiPage = {
   },
 
   createWindow: function(handle) {
-    var frame = zhmiPage.element('section', 'zhmi-window', document.body);
+    var frame = zhmiPage.element('section', 'zhmi-window', document.querySelector('main'));
     frame.hidden = true;
     var title = zhmiPage.element('div', 'zhmi-title', frame);
     var icon = zhmiPage.element('img', 'zhmi-icon', title);
     icon.alt = '';
-    if (zhmiPage.iconUrl) icon.src = zhmiPage.iconUrl;
-    var caption = zhmiPage.element('span', 'zhmi-caption', title);
+    icon.srcset = zhmiPage.iconSet();
+    var caption = zhmiPage.element('h1', 'zhmi-caption', title);
+    // The cross is drawn, the name is spoken: in the page's language, as the
+    // title bar of a Russian desktop says it.
     var close = zhmiPage.element('button', 'zhmi-close', title);
     close.type = 'button';
-    close.textContent = '\u2715';
-    close.title = 'Close';
-    close.setAttribute('aria-label', 'Close');
+    close.title = 'Закрыть';
+    zhmiPage.element('span', '', close).textContent = '\u2715';
+    close.firstChild.setAttribute('aria-hidden', 'true');
     var client = zhmiPage.element('div', 'zhmi-client', frame);
     var win = {handle: handle, frame: frame, caption: caption, client: client, left: 0, top: 0};
     close.addEventListener('click', function() { zhmiPage.close(win); });
@@ -163,7 +165,11 @@ var zhmiPage = {
   showNextError: function() {
     var error = zhmiPage.errors[0];
     var dialog = zhmiPage.element('dialog', 'zhmi-error', document.body);
-    zhmiPage.element('h2', 'zhmi-error-title', dialog).textContent = error.title;
+    dialog.lang = 'en';
+    dialog.setAttribute('aria-labelledby', 'zhmi-error-title');
+    var title = zhmiPage.element('h2', 'zhmi-error-title', dialog);
+    title.id = 'zhmi-error-title';
+    title.textContent = error.title;
     zhmiPage.element('p', 'zhmi-error-text', dialog).textContent = error.text;
     var form = zhmiPage.element('form', '', dialog);
     form.method = 'dialog';
@@ -177,7 +183,9 @@ var zhmiPage = {
   },
 
   ended: function() {
-    zhmiPage.element('p', 'zhmi-ended', document.body).textContent = 'The program has ended.';
+    var note = zhmiPage.element('h1', 'zhmi-ended', document.querySelector('main'));
+    note.lang = 'en';
+    note.textContent = 'The program has ended.';
   }
 };
 
