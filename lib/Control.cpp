@@ -48,6 +48,9 @@ static const TRegisterClass<TControl, TComponent> ControlClass("TControl", {
     {"Width", IntProperty<TControl, &TControl::SetWidth>()},
     {"Height", IntProperty<TControl, &TControl::SetHeight>()},
 });
+// A form description gives each control its tab order. The widget sets move
+// the focus in the order the controls are made in, which is the
+// description's, so the value is read and dropped.
 static const TRegisterClass<TWinControl, TControl> WinControlClass("TWinControl", {
-    {"TabOrder", IntProperty<TWinControl, &TWinControl::SetTabOrder>()},
+    {"TabOrder", {TValue::Kind::Int, [](TComponent&, const TValue&) {}}},
 });

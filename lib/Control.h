@@ -56,11 +56,4 @@ class TWinControl : public TControl {
 public:
   using TControl::TControl;
   ~TWinControl() override;
-
-  std::int32_t GetTabOrder() const { return FTabOrder; }
-  void SetTabOrder(const std::int32_t& value) { FTabOrder = value; }
-  Property<TWinControl, std::int32_t, &TWinControl::GetTabOrder, &TWinControl::SetTabOrder> TabOrder{this};
-
-private:
-  std::int32_t FTabOrder = -1;
 };

@@ -71,7 +71,6 @@ TEST_F(FormStreamTest, TextToStreamToComponents) {
   EXPECT_EQ(form.OkButton->GetParent(), &form);
   EXPECT_EQ(form.OkButton->Left, 2147483647);
   EXPECT_EQ(form.OkButton->Top, -2147483647 - 1);
-  EXPECT_EQ(form.OkButton->TabOrder, 3);
   EXPECT_EQ(std::string(form.OkButton->Caption), "");
   form.OkButton->Click();
   EXPECT_EQ(form.Clicks, 1);
@@ -95,7 +94,6 @@ TEST_F(FormStreamTest, TheProgramCarriesTheDesignedForm) {
   ASSERT_NE(form.Button1, nullptr);
   EXPECT_EQ(form.Button1->BoundsRect(), Home);
   EXPECT_EQ(std::string(form.Button1->Caption), "ЖМИ");
-  EXPECT_EQ(form.Button1->TabOrder, 0);
   ASSERT_NE(form.Timer1, nullptr);
   EXPECT_FALSE(form.Timer1->Enabled);
   EXPECT_EQ(form.Timer1->Interval, 50);
