@@ -16,7 +16,7 @@ build_deliverables() {
 }
 
 # deliverables TREE: the deliverables built in TREE, one path a line, relative
-# to it, the packages first; fails if one is missing.
+# to it; fails if one is missing.
 deliverables() {
   (cd "$1" && ls build/linux/zhmi_*.deb build/windows-x86/zhmi-*.zip build/windows-x64/zhmi-*.zip \
     build/web/zhmi-*.tar.gz build/linux/zhmi build/windows-x86/zhmi.exe build/windows-x64/zhmi.exe \

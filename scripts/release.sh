@@ -14,10 +14,12 @@ if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
   exit 1
 fi
 
-export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+# The commit is taken once: another one made meanwhile is not released.
+commit=$(git rev-parse --short HEAD)
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct "$commit")}
 scratch=$(mktemp -d /tmp/zhmi-release.XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
-git archive HEAD | tar -x -C "$scratch"
+git archive "$commit" | tar -x -C "$scratch"
 build_deliverables "$scratch"
 packages=$(deliverables "$scratch" | grep -E '\.(deb|zip|tar\.gz)$')
 
@@ -25,4 +27,4 @@ rm -rf dist
 mkdir dist
 while read -r file; do cp "$scratch/$file" dist/; done <<<"$packages"
 (cd dist && sha256sum -- *.deb *.zip *.tar.gz >SHA256SUMS && cat SHA256SUMS)
-echo "release.sh: dist/ holds the release of $(git rev-parse --short HEAD)"
+echo "release.sh: dist/ holds the release of $commit"
