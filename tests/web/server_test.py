@@ -50,8 +50,8 @@ class ServerTest(unittest.TestCase):
         # The build's own files sit beside the page's folder.
         for name in ("CMakeCache.txt", "build.ninja", "zhmi.wasm"):
             self.assertTrue(os.path.isfile(os.path.join(BUILD, name)), name)
-        for path in ("/CMakeCache.txt", "/build.ninja", "/../CMakeCache.txt", "/%2e%2e/CMakeCache.txt",
-                     "/..%2fCMakeCache.txt", "/page/zhmi.html", "//etc/passwd", "/", "/.", "/zhmi"):
+        for path in ("/CMakeCache.txt", "/build.ninja", "/../CMakeCache.txt", "/../zhmi.wasm", "/%2e%2e/zhmi.wasm",
+                     "/..%2fzhmi.wasm", "/page/zhmi.html", "//etc/passwd", "/", "/.", "/zhmi"):
             with self.subTest(path=path):
                 self.assertEqual(self.get(path)[0], 404)
 
