@@ -82,9 +82,8 @@ button.click();
 
 # The steps of a start-up, in order, as (key in the times, what happens before it).
 STEPS = (
-    ("html", "the page's html has arrived"),
-    ("zhmi.js", "the program's script has arrived (the html names it, async)"),
-    ("zhmi.wasm", "the program's wasm has arrived (preloaded by the html)"),
+    ("html", "the page's html has arrived, the program's script inlined in it"),
+    ("zhmi.wasm", "the program's wasm has arrived (the html preloads it; the script instantiates it)"),
     ("runtime", "the wasm is compiled and instantiated, the run time is ready"),
     ("shown", "main has created the form from its stream and shown its window"),
     ("fcp", "first contentful paint: the window with its caption and button"),
