@@ -295,7 +295,17 @@ def main():
         at = start("program", key)
         lines.append("| %s | %.1f ms | %+.1f ms |" % (what, at, at - before))
         before = at
-    lines += ["", "## Size by part", ""]
+    lines += [
+        "",
+        "From the window shown to its first paint the browser lays out, paints and presents a",
+        "frame, as it does for the floor once its html has arrived. What the program adds before",
+        "that is the transfer of its wasm, which the html's preload starts as soon as its head is",
+        "parsed, the wasm's compilation and instantiation, and main reading the form's stream and",
+        "making the window; the figures are medians of each step on its own, so they need not add up.",
+        "",
+        "## Size by part",
+        "",
+    ]
     lines += size_table("File of the page", files + [("total", program_size[0], program_size[1])])
     lines += [""]
     lines += size_table("Section of zhmi.wasm (gzip of the section alone)",
