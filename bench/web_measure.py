@@ -82,14 +82,39 @@ button.click();
 
 # The steps of a start-up, in order, as (key in the times, what happens before it).
 STEPS = (
-    ("html", "the page's html has arrived"),
-    ("zhmi.js", "the program's script has arrived (the html names it, async)"),
-    ("zhmi.wasm", "the program's wasm has arrived (preloaded by the html)"),
+    ("html", "the page's html has arrived, the program's script inlined in it"),
+    ("zhmi.wasm", "the program's wasm has arrived (the html preloads it; the script instantiates it)"),
     ("runtime", "the wasm is compiled and instantiated, the run time is ready"),
     ("shown", "main has created the form from its stream and shown its window"),
     ("fcp", "first contentful paint: the window with its caption and button"),
     ("lcp", "largest contentful paint"),
 )
+
+# How the build's options were chosen: each build of the page measured once
+# with Debian's emcc 3.1.6 on 2026-12-16, the icon files apart.
+BUILD_OPTIONS = """## How the web build's options were chosen
+
+Each row is one build of the page (`cmake/toolchains/emscripten.cmake`), measured by the
+gzip -9 size of its html, js and wasm, the icon files apart, with Debian's emcc 3.1.6
+on 2026-12-16. Before, the wasm also held the desktop's whole `MAINICON.ico` (116,045
+bytes, six images up to 256 pixels) for a 16-pixel title-bar image and the favicon;
+the page now links `zhmi-16.png` and `zhmi-32.png` (`resources/hicolor`), and the
+title bar takes the one of the screen's density.
+
+| Build | html + js + wasm | gzip -9 | of it js | of it wasm |
+|---|---|---|---|---|
+| emscripten's JavaScript exceptions, dlmalloc, -Os (as before, without the icon) | 92,474 | 31,062 | 7,945 | 22,065 |
+| WebAssembly's exceptions (`-fwasm-exceptions`) | 76,334 | 29,466 | 6,404 | 21,972 |
+| and emmalloc (`-sMALLOC=emmalloc`) | 68,742 | 26,922 | 6,404 | 19,428 |
+| and `-Oz` | 67,145 | 26,446 | 6,356 | 19,000 |
+| and link-time optimisation (`-flto`): the build's options | 63,121 | 25,200 | 6,355 | 17,755 |
+| JavaScript exceptions with emmalloc, `-Oz` and `-flto` | 73,277 | 26,085 | 7,893 | 17,102 |
+
+WebAssembly's exceptions need no `invoke_*` wrapper in JavaScript around each call
+that may throw, so they take 1.5 KiB off the script for 0.6 KiB more of wasm;
+emmalloc is 2.5 KiB smaller than dlmalloc, and the program allocates little and
+mostly at start-up.
+"""
 
 WASM_SECTIONS = {0: "custom", 1: "type", 2: "import", 3: "function", 4: "table", 5: "memory", 6: "global",
                  7: "export", 8: "start", 9: "element", 10: "code", 11: "data", 12: "data count", 13: "tag"}
@@ -270,12 +295,22 @@ def main():
         at = start("program", key)
         lines.append("| %s | %.1f ms | %+.1f ms |" % (what, at, at - before))
         before = at
-    lines += ["", "## Size by part", ""]
+    lines += [
+        "",
+        "From the window shown to its first paint the browser lays out, paints and presents a",
+        "frame, as it does for the floor once its html has arrived. What the program adds before",
+        "that is the transfer of its wasm, which the html's preload starts as soon as its head is",
+        "parsed, the wasm's compilation and instantiation, and main reading the form's stream and",
+        "making the window; the figures are medians of each step on its own, so they need not add up.",
+        "",
+        "## Size by part",
+        "",
+    ]
     lines += size_table("File of the page", files + [("total", program_size[0], program_size[1])])
     lines += [""]
     lines += size_table("Section of zhmi.wasm (gzip of the section alone)",
                         wasm_sections(os.path.join(page, "zhmi.wasm")))
-    lines += [""]
+    lines += ["", BUILD_OPTIONS]
     report = "\n".join(lines)
     print(report)
     with open(out, "w") as f:

@@ -31,6 +31,13 @@ def find(folders, path):
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
+    # The headers and the body are written apart: with Nagle's algorithm the
+    # body would wait for the client's delayed acknowledgement of the headers.
+    disable_nagle_algorithm = True
+    # Connections are kept open, so that the page's next file comes over the
+    # connection its html came by rather than waiting for a new one.
+    protocol_version = "HTTP/1.1"
+
     def __init__(self, *args, folders, quiet, **kwargs):
         self.folders, self.quiet = folders, quiet
         super().__init__(*args, **kwargs)

@@ -166,7 +166,14 @@ class PageTest(unittest.TestCase):
         favicon = self.browser.find_element(By.CSS_SELECTOR, "link[rel=icon][sizes='16x16']").get_attribute("href")
         icon = self.browser.find_element(By.CSS_SELECTOR, ".zhmi-icon")
         self.assertEqual(self.browser.execute_script("return arguments[0].currentSrc", icon), favicon)
-        self.assertTrue(self.browser.execute_script("return arguments[0].complete && arguments[0].naturalWidth", icon))
+        WebDriverWait(self.browser, 10).until(
+            lambda b: b.execute_script("return arguments[0].complete && arguments[0].naturalWidth === 16", icon))
+        # The page's one main landmark holds the window's region, and the
+        # region its caption, as a heading, and its button.
+        region = self.browser.find_element(By.CSS_SELECTOR, "main > section.zhmi-window")
+        self.assertEqual(region.get_attribute("aria-label"), CAPTION)
+        self.assertEqual(region.find_element(By.CSS_SELECTOR, "h1").text, CAPTION)
+        self.assertEqual(region.find_element(By.CSS_SELECTOR, ".zhmi-client button"), button)
         close = self.browser.find_element(By.CSS_SELECTOR, ".zhmi-close")
         self.assertEqual((close.text, close.accessible_name), ("✕", "Закрыть"))
         self.assertEqual(self.violations(), [])

@@ -40,18 +40,18 @@ class ServerTest(unittest.TestCase):
         self.assertTrue(self.url.startswith("http://127.0.0.1:"), self.banner)
 
     def test_serves_the_page_files_with_their_types(self):
-        for path, kind in (("/zhmi.html", "text/html; charset=utf-8"), ("/zhmi.js", "text/javascript; charset=utf-8"),
-                           ("/zhmi.wasm", "application/wasm"), ("/zhmi-16.png", "image/png"),
+        for path, kind in (("/zhmi.html", "text/html; charset=utf-8"), ("/zhmi.wasm", "application/wasm"),
+                           ("/zhmi-16.png", "image/png"),
                            ("/zhmi-32.png", "image/png"), ("/zhmi.html?v=1", "text/html; charset=utf-8")):
             with self.subTest(path=path):
                 self.assertEqual(self.get(path), (200, kind))
 
     def test_answers_404_for_anything_else(self):
         # The build's own files sit beside the page's folder.
-        for name in ("CMakeCache.txt", "build.ninja", "zhmi.wasm"):
+        for name in ("CMakeCache.txt", "build.ninja", "zhmi.js", "zhmi.wasm"):
             self.assertTrue(os.path.isfile(os.path.join(BUILD, name)), name)
-        for path in ("/CMakeCache.txt", "/build.ninja", "/../CMakeCache.txt", "/%2e%2e/CMakeCache.txt",
-                     "/..%2fCMakeCache.txt", "/page/zhmi.html", "//etc/passwd", "/", "/.", "/zhmi"):
+        for path in ("/CMakeCache.txt", "/build.ninja", "/../CMakeCache.txt", "/../zhmi.wasm", "/%2e%2e/zhmi.wasm",
+                     "/..%2fzhmi.wasm", "/zhmi.js", "/page/zhmi.html", "//etc/passwd", "/", "/.", "/zhmi"):
             with self.subTest(path=path):
                 self.assertEqual(self.get(path)[0], 404)
 

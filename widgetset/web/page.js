@@ -38,8 +38,8 @@ var zhmiPage = {
     icon.alt = '';
     icon.srcset = zhmiPage.iconSet();
     var caption = zhmiPage.element('h1', 'zhmi-caption', title);
-    // The cross is drawn, the name is spoken: in the page's language, as the
-    // title bar of a Russian desktop says it.
+    // The cross is only drawn, hidden from assistive technology; the button is
+    // named by its title, in the page's language.
     var close = zhmiPage.element('button', 'zhmi-close', title);
     close.type = 'button';
     close.title = 'Закрыть';
