@@ -194,4 +194,23 @@ TEST_F(QtTest, ClosingMidAnimationEndsTheLoop) {
   EXPECT_EQ(Button->geometry(), Rect(ExpectedAfter(O))) << "after " << O << " ticks";
 }
 
+// Qt ends its loop by itself when its last window closes; the main form's
+// window must end it also while another window stays open.
+TEST_F(QtTest, ClosingTheMainFormEndsTheLoopWhileAnotherWindowIsOpen) {
+  auto* other = new TForm;
+  Application->InsertComponent(other);
+  other->Show();
+  QTimer::singleShot(0, [this] { Window->close(); });
+  bool gaveUp = false;
+  QTimer patience;
+  patience.setSingleShot(true);
+  QObject::connect(&patience, &QTimer::timeout, [&gaveUp] {
+    gaveUp = true;
+    QCoreApplication::quit();
+  });
+  patience.start(5000);
+  Application->Run();
+  EXPECT_FALSE(gaveUp) << "the loop went on after the main form was closed";
+}
+
 }  // namespace
