@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -192,6 +193,13 @@ TEST_F(QtTest, ClosingMidAnimationEndsTheLoop) {
   EXPECT_TRUE(Form1->Timer1->Enabled);
   EXPECT_GT(O, 0);
   EXPECT_EQ(Button->geometry(), Rect(ExpectedAfter(O))) << "after " << O << " ticks";
+}
+
+TEST_F(QtTest, FreeingTheFormDestroysItsWindowAndButton) {
+  const QPointer<QWidget> window(Window), button(Button);
+  FreeForms();
+  EXPECT_TRUE(window.isNull()) << "the window outlived its form";
+  EXPECT_TRUE(button.isNull()) << "the button outlived its form";
 }
 
 // Qt ends its loop by itself when its last window closes; the main form's
