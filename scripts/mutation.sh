@@ -9,7 +9,8 @@
 #
 # The work is done in a copy of the tree under build/mutation, with build
 # folders of its own, so the source tree and its normal build trees are never
-# touched. MUTANTS=PATTERN runs only the mutants whose file or text matches;
+# touched. MUTANTS=PATTERN runs only the mutants whose file or text matches,
+# SKIP=N leaves out the first N of them, as when going on after a stop;
 # MUTATION_DIR=DIR works in DIR instead, so that two runs of different suites
 # can go side by side.
 set -euo pipefail
@@ -150,7 +151,11 @@ def configure(build):
         args += ["--toolchain", os.path.join(tree, "cmake", "toolchains", "mingw-x86_64.cmake"),
                  "-DCMAKE_BUILD_TYPE=MinSizeRel"]
     else:
-        args += ["-DCMAKE_BUILD_TYPE=Debug", "-DCMAKE_CXX_FLAGS_DEBUG=-O0", "-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold"]
+        # A mutant of a header rebuilds every file that includes it: built as
+        # one unit for each target, a test program is compiled once, not once
+        # for each of its files.
+        args += ["-DCMAKE_BUILD_TYPE=Debug", "-DCMAKE_CXX_FLAGS_DEBUG=-O0", "-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold",
+                 "-DCMAKE_UNITY_BUILD=ON"]
     subprocess.run(args, check=True, stdout=subprocess.DEVNULL)
     if build == windows:
         subprocess.run([wine_run, "--boot", build], check=True)
@@ -175,6 +180,7 @@ def main():
     pattern = os.environ.get("MUTANTS")
     if pattern:
         mutants = [m for m in mutants if re.search(pattern, m.path + m.before)]
+    mutants = mutants[int(os.environ.get("SKIP", "0")):]
     for suite in sorted({m.suite for m in mutants}):
         if verdict(suite) != "survived":
             sys.exit(f"the {suite} tests do not pass on the unmutated tree")

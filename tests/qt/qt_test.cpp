@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -190,6 +191,32 @@ TEST_F(QtTest, ClosingMidAnimationEndsTheLoop) {
   EXPECT_TRUE(Form1->Timer1->Enabled);
   EXPECT_GT(O, 0);
   EXPECT_EQ(Button->geometry(), Rect(ExpectedAfter(O))) << "after " << O << " ticks";
+}
+
+TEST_F(QtTest, FreeingTheFormDestroysItsWindowAndButton) {
+  const QPointer<QWidget> window(Window), button(Button);
+  FreeForms();
+  EXPECT_TRUE(window.isNull()) << "the window outlived its form";
+  EXPECT_TRUE(button.isNull()) << "the button outlived its form";
+}
+
+// Qt ends its loop by itself when its last window closes; the main form's
+// window must end it also while another window stays open.
+TEST_F(QtTest, ClosingTheMainFormEndsTheLoopWhileAnotherWindowIsOpen) {
+  auto* other = new TForm;
+  Application->InsertComponent(other);
+  other->Show();
+  QTimer::singleShot(0, [this] { Window->close(); });
+  bool gaveUp = false;
+  QTimer patience;
+  patience.setSingleShot(true);
+  QObject::connect(&patience, &QTimer::timeout, [&gaveUp] {
+    gaveUp = true;
+    QCoreApplication::quit();
+  });
+  patience.start(5000);
+  Application->Run();
+  EXPECT_FALSE(gaveUp) << "the loop went on after the main form was closed";
 }
 
 }  // namespace
