@@ -106,6 +106,9 @@ sources_in(common_files "${ROOT}/widgetset/common")
 check_layer(common_files "${boundary};${common}" FALSE)
 sources_in(library_files "${ROOT}/lib")
 check_layer(library_files "${boundary};${library}" FALSE)
+# The code compiled beside the embedded resources stands with the library.
+sources_in(resource_files "${ROOT}/resources")
+check_layer(resource_files "${boundary};${library}" FALSE)
 sources_in(program_files "${ROOT}/src")
 check_layer(program_files "${boundary};${library};${program}" FALSE)
 

@@ -1,0 +1,2 @@
+#include "Leaky.h"
+#include "Program.h"
