@@ -302,6 +302,8 @@ def main():
         "that is the transfer of its wasm, which the html's preload starts as soon as its head is",
         "parsed, the wasm's compilation and instantiation, and main reading the form's stream and",
         "making the window; the figures are medians of each step on its own, so they need not add up.",
+        "On a machine shared with other work the ratio of the first paints moves with its load from",
+        "run to run, since the program's paint waits on more of the machine than the floor's.",
         "",
         "## Size by part",
         "",
