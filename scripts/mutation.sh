@@ -10,7 +10,8 @@
 # The work is done in a copy of the tree under build/mutation, with build
 # folders of its own, so the source tree and its normal build trees are never
 # touched. MUTANTS=PATTERN runs only the mutants whose file or text matches,
-# SKIP=N leaves out the first N of them, as when going on after a stop;
+# SKIP=N leaves out the first N of them and COUNT=N runs N of the rest, as
+# when going on after a stop or sharing a run out;
 # MUTATION_DIR=DIR works in DIR instead, so that two runs of different suites
 # can go side by side.
 set -euo pipefail
@@ -180,7 +181,8 @@ def main():
     pattern = os.environ.get("MUTANTS")
     if pattern:
         mutants = [m for m in mutants if re.search(pattern, m.path + m.before)]
-    mutants = mutants[int(os.environ.get("SKIP", "0")):]
+    skip = int(os.environ.get("SKIP", "0"))
+    mutants = mutants[skip:skip + int(os.environ.get("COUNT", len(mutants)))]
     for suite in sorted({m.suite for m in mutants}):
         if verdict(suite) != "survived":
             sys.exit(f"the {suite} tests do not pass on the unmutated tree")

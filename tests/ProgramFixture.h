@@ -57,6 +57,21 @@ protected:
   static widgetset::Bounds Client() { return {0, 0, Form1->ClientWidth, Form1->ClientHeight}; }
 };
 
+// A connected application that owns a fresh form of class F, not shown.
+template <class F>
+class FormFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    RestartApplication();
+    Application->Initialize();
+    Form = new F;
+    Application->InsertComponent(Form);
+  }
+  void TearDown() override { RestartApplication(); }
+
+  F* Form = nullptr;
+};
+
 // The cycle's eight phases of 48 ticks: what each tick of a phase adds to
 // the button's width and height, its left and its top.
 struct Phase {

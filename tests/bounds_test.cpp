@@ -11,18 +11,7 @@ namespace {
 
 using widgetset::Bounds;
 
-class BoundsTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    RestartApplication();
-    Application->Initialize();
-    Form = new TForm;
-    Application->InsertComponent(Form);
-  }
-  void TearDown() override { RestartApplication(); }
-
-  TForm* Form = nullptr;
-};
+class BoundsTest : public FormFixture<TForm> {};
 
 struct Written {
   const char* what;

@@ -25,16 +25,8 @@ public:
 const TPublished<TTimerForm, TForm> TimerFormClass("TTimerForm", {Field<&TTimerForm::Clock>("Clock")},
                                                    {Method<&TTimerForm::ClockTimer>("ClockTimer")});
 
-class TimerTest : public ::testing::Test {
+class TimerTest : public FormFixture<TTimerForm> {
 protected:
-  void SetUp() override {
-    RestartApplication();
-    Application->Initialize();
-    Form = new TTimerForm;
-    Application->InsertComponent(Form);
-  }
-  void TearDown() override { RestartApplication(); }
-
   // A timer made in code, every 50 ms, recording its ticks in the form.
   TTimer& Running() {
     Form->Clock = new TTimer(Form);
@@ -42,8 +34,6 @@ protected:
     Form->Clock->OnTimer = [this](TObject* sender) { Form->ClockTimer(sender); };
     return *Form->Clock;
   }
-
-  TTimerForm* Form = nullptr;
 };
 
 struct WhileRunning {
