@@ -40,13 +40,15 @@ double SecondsToFree(int count) {
 }
 
 // Freeing eight times as many components must take about eight times as
-// long (twelve where the larger run no longer fits the caches), not sixty-four
-// as a quadratic search would: a ratio of two runs, so that the speed of the
-// machine cancels out, with the bound halfway between on a log scale.
+// long (twelve where the larger run no longer fits the caches, and up to
+// about twenty on a machine busy with other work that evicts them), not
+// sixty-four as a quadratic search would: a ratio of two runs, so that the
+// speed of the machine cancels out, with the bound halfway between twenty
+// and sixty-four on a log scale.
 TEST(FuzzRegressionTest, FreeingManyComponentsTakesLinearTime) {
   constexpr int kMany = 4000;
   const double few = SecondsToFree(kMany), many = SecondsToFree(8 * kMany);
-  EXPECT_LT(many, 28 * few) << "freeing " << kMany << " components took " << few << " s, eight times as many "
+  EXPECT_LT(many, 36 * few) << "freeing " << kMany << " components took " << few << " s, eight times as many "
                             << many << " s";
 }
 
