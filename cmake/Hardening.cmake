@@ -27,6 +27,7 @@ add_compile_options(-fstack-protector-strong -Wformat -Werror=format-security -W
 # functions (__memcpy_chk and the like) that it puts in place of the plain ones.
 if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
   add_compile_definitions($<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
+  set(ZHMI_FORTIFIED ON)
 endif()
 add_link_options(LINKER:-z,relro LINKER:-z,now)
 include(CheckPIESupported)

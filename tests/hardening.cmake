@@ -21,4 +21,8 @@ set_tests_properties(soak.rss PROPERTIES LABELS soak)
 # The program as Debian's hardening-check sees it, every line but control-flow
 # integrity: the start files of Debian 12's C library carry no CET marks, so
 # the linker marks no program linked with them, however its own code is built.
-add_test(NAME hardening.check COMMAND hardening-check --nocfprotection ${program})
+# A sanitizer build is not fortified (cmake/Hardening.cmake says why), so only
+# the build that makes the deliverable is checked.
+if(ZHMI_FORTIFIED)
+  add_test(NAME hardening.check COMMAND hardening-check --nocfprotection ${program})
+endif()
