@@ -12,6 +12,10 @@ for preset in windows-x86 windows-x64; do
   cmake --preset "$preset"
   cmake --build --preset "$preset"
   ctest --preset "$preset"
+  # ctest shows a skipped test's name only; a test skipped for a reason of the
+  # platform gives that reason in its output, which is shown here.
+  awk -v preset="$preset" '/^\[ RUN +\]/ { name = $NF }
+    /skipped for the platform/ { print preset ": " name ": " $0 }' "build/$preset/Testing/Temporary/LastTest.log"
 done
 
 for preset in windows-x86 windows-x64; do
