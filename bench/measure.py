@@ -39,7 +39,7 @@ class WineBuild:
 
     def __init__(self, source, arch, display, probe):
         self.tree = os.path.join(source, f"build/windows-{arch}")
-        root_script = os.path.join(source, "scripts/i386-root.sh")
+        root_script = os.path.join(source, "scripts/provision/i386-root.sh")
         if arch == "x86":
             mode = subprocess.run(["bash", root_script, "mode"], capture_output=True, text=True).stdout.strip()
             self.label = f"Win32 32-bit under Wine ({mode})"
@@ -434,12 +434,13 @@ def main():
                    f"{p / 1024:.1f} MiB", f"{f / 1024:.1f} MiB", f"{p / f:.2f} ×", "", "")
 
     # The checks the per-tick claims rest on.
-    for exe, claim in (("zhmi_tick_alloc_tests", "Heap allocations per tick after warm-up (3 whole cycles, headless)"),
-                       ("zhmi_tick_paint_checks", "Paint events on the QPushButton per tick (Qt, Xvfb)")):
-        outcome = subprocess.run([os.path.join(build, "tests", exe)], env=env_for(display_a),
+    for folder, exe, claim in (
+            ("lib", "zhmi_tick_alloc_tests", "Heap allocations per tick after warm-up (3 whole cycles, headless)"),
+            ("widgetset/qt", "zhmi_tick_paint_checks", "Paint events on the QPushButton per tick (Qt, Xvfb)")):
+        outcome = subprocess.run([os.path.join(build, "tests", folder, exe)], env=env_for(display_a),
                                  capture_output=True, text=True)
         report.row(claim, "0" if "alloc" in exe else "1", "", "", "0" if "alloc" in exe else "1",
-                   ("met" if outcome.returncode == 0 else "**not met**") + f" (tests/{exe}: "
+                   ("met" if outcome.returncode == 0 else "**not met**") + f" (tests/{folder}/{exe}: "
                    f"{'passed' if outcome.returncode == 0 else 'FAILED'})")
 
     for wine in filter(None, wines.values()):

@@ -20,7 +20,7 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "scripts"))
+sys.path.insert(0, os.path.join(HERE, "..", "scripts", "lib"))
 from page_server import PageServer  # noqa: E402
 
 TICK_MS = 50
@@ -252,7 +252,7 @@ def main():
         "Written by `bench/run.sh` through `bench/web_measure.py`: the page's folder `build/web/page`",
         "against its floor `bench/floor_web.html`, the same button and cycle in a few lines of",
         "JavaScript on `setInterval`, both in Debian's headless Chromium %s, served by the page's own" % version,
-        "server (`scripts/page_server.py`) on 127.0.0.1 with the browser's cache off, the runs of the two",
+        "server (`scripts/lib/page_server.py`) on 127.0.0.1 with the browser's cache off, the runs of the two",
         "alternating. Start-up is the first and the largest contentful paint from navigation; the ticks",
         "are the times of the button's style changes after a click, seen by a MutationObserver.",
         "",

@@ -4,7 +4,7 @@
 # line ends taken out of what it prints; exits with the program's status.
 # wine-run.sh --boot DIR | --stop DIR: makes or updates the prefix of the
 # build tree that holds DIR and keeps its Wine server running, or stops it.
-# With ZHMI_I386_ROOT set to scripts/i386-root.sh, as wine32-run.sh sets it,
+# With ZHMI_I386_ROOT set to scripts/provision/i386-root.sh, as wine32-run.sh sets it,
 # the Wine is the 32-bit one of that root, the build tree bound inside it.
 set -uo pipefail
 

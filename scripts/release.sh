@@ -5,10 +5,10 @@
 # project() in CMakeLists.txt, which every file name carries; the files' time
 # is the commit's (or SOURCE_DATE_EPOCH), so that the same commit gives the
 # same files and sums wherever it is released. Needs what
-# `scripts/setup.sh test` installs.
+# `scripts/provision/setup.sh test` installs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/deliverables.sh
+source scripts/lib/deliverables.sh
 if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
   echo "release.sh: the tree has uncommitted changes, which a release of the last commit would leave out" >&2
   exit 1

@@ -4,7 +4,7 @@
 # not need; scripts/test.sh turns them on again in the same build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh run
+bash scripts/provision/setup.sh run
 cmake --preset linux -DZHMI_TESTS=OFF -DZHMI_BENCH=OFF >/dev/null
 cmake --build --preset linux --target zhmi
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then

@@ -9,10 +9,10 @@ cd "$(dirname "$0")/.."
 
 source scripts/lib/display.sh
 # A test run by this command that lacks its display, its Wine or its browser
-# fails rather than skips (tests/window.sh).
+# fails rather than skips (tests/support/window.sh).
 export ZHMI_STRICT=1
 
-bash scripts/setup.sh test
+bash scripts/provision/setup.sh test
 
 cmake --preset linux
 cmake --build --preset linux
@@ -24,8 +24,8 @@ start_xvfb 90 189 "$xvfb_dir"
 export DISPLAY=:$display
 
 ctest --preset linux
-bash tests/package.sh
-bash scripts/hardening-tests.sh
+bash tests/release/package.sh
+bash scripts/steps/hardening-tests.sh
 bash scripts/windows-tests.sh
 bash scripts/web-tests.sh
 bash tests/release/reproducible.sh

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 port=${1:-8000}
 address=${2:-127.0.0.1}
 [[ "$port" =~ ^[0-9]+$ ]] || { echo "web-serve.sh: the port must be a number" >&2; exit 2; }
-bash scripts/setup.sh web
+bash scripts/provision/setup.sh web
 cmake --preset web -DZHMI_TESTS=OFF
 cmake --build --preset web --target zhmi_page
-exec python3 scripts/page_server.py --address "$address" --port "$port" build/web/page
+exec python3 scripts/lib/page_server.py --address "$address" --port "$port" build/web/page

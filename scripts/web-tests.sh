@@ -4,7 +4,7 @@
 # headless Chromium. Needs no display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh test
+bash scripts/provision/setup.sh test
 cmake --preset web
 cmake --build --preset web
 ctest --preset web

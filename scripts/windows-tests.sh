@@ -4,10 +4,10 @@
 # the host's Wine, the 32-bit ones under the 32-bit Wine of the i386 root.
 # Then it makes the zip of each and checks that it holds zhmi.exe and
 # README.txt and nothing else, and that the readme gives the version. Needs
-# what scripts/setup.sh installs for testing.
+# what scripts/provision/setup.sh installs for testing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-echo "windows-x86: tests under the 32-bit Wine of the i386 root, $(bash scripts/i386-root.sh mode)"
+echo "windows-x86: tests under the 32-bit Wine of the i386 root, $(bash scripts/provision/i386-root.sh mode)"
 for preset in windows-x86 windows-x64; do
   cmake --preset "$preset"
   cmake --build --preset "$preset"

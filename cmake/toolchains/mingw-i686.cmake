@@ -1,5 +1,5 @@
 # Cross build for 32-bit Windows; its programs run under the 32-bit Wine of a
-# Debian i386 root of its own (scripts/i386-root.sh), as the host carries no
+# Debian i386 root of its own (scripts/provision/i386-root.sh), as the host carries no
 # i386 packages.
 set(ZHMI_MINGW_TRIPLET i686-w64-mingw32)
 set(CMAKE_SYSTEM_PROCESSOR x86)

@@ -13,7 +13,7 @@ check=$1
 shift
 here=$(dirname "$0")
 title="Задание с сайта"
-source "$here/../window.sh"
+source "$here/../support/window.sh"
 source "$here/../../scripts/lib/display.sh"
 
 # start_desktop: starts an Xvfb of its own, then openbox on it.

@@ -11,7 +11,7 @@ title="Задание"
 # Ж, М and И.
 caption_letters="416 41c 418"
 [ -n "${DISPLAY:-}" ] || { echo "FAIL: no X display in DISPLAY"; exit 1; }
-source "$(dirname "$0")/../window.sh"
+source "$(dirname "$0")/../support/window.sh"
 fail() { echo "FAIL: $*"; exit 1; }
 
 scratch=$(mktemp -d)

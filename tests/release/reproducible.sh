@@ -7,7 +7,7 @@
 # which the builds here take from git themselves, unless it is set.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-source scripts/deliverables.sh
+source scripts/lib/deliverables.sh
 
 for preset in "${presets[@]}"; do
   [ -f "build/$preset/build.ninja" ] || cmake --preset "$preset" >/dev/null

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# signals.sh PROGRAM NOFORM_PROGRAM: SIGTERM and SIGINT end the program in
+# order, mid-animation, with status 0; and end the program built without its
+# form description while its error box is up, with that error's status 1.
+set -euo pipefail
+program=$1
+noform=$2
+source "$(dirname "$0")/../support/window.sh"
+need_display
+err=$(mktemp)
+pid=
+trap 'rm -f "$err"; [ -z "$pid" ] || kill -KILL $pid 2>/dev/null || true' EXIT
+
+animating() { [ "$(button)" != 50x50+5+5 ]; }
+
+# check SIGNAL PROGRAM TITLE EXPECTED_STATUS [click]
+check() {
+  local signal=$1 binary=$2 expected=$4 click=${5:-}
+  title=$3
+  "$binary" 2>"$err" &
+  pid=$!
+  wait_for 60 found_window || { echo "FAIL: no window titled '$title'"; exit 1; }
+  if [ -n "$click" ]; then
+    xdotool mousemove --window "$wid" 30 30 click 1
+    wait_for 10 animating || { echo "FAIL: the button did not move after a click"; exit 1; }
+  fi
+  kill -s "$signal" $pid
+  wait_for 10 ended || { echo "FAIL: still running 10 s after SIG$signal"; exit 1; }
+  local status=0
+  wait $pid || status=$?
+  pid=
+  [ "$status" -eq "$expected" ] || { echo "FAIL: SIG$signal: exit status $status, not $expected"; cat "$err"; exit 1; }
+  if grep -Ei 'segmentation|core dumped|sanitizer|runtime error' "$err"; then
+    echo "FAIL: SIG$signal: the end was not clean"
+    exit 1
+  fi
+  echo "SIG$signal on '$title': exit status $status"
+}
+
+check TERM "$program" 'Задание' 0 click
+check INT "$program" 'Задание' 0 click
+check TERM "$noform" "^$(basename "$noform")\$" 1
+echo PASS

@@ -1,0 +1,2 @@
+// A test that stands in no folder of a layer.
+#include <vector>

@@ -1,0 +1,16 @@
+"""What a Python test does when the machine lacks what it needs (an X
+display, a browser): run alone it is skipped (status 77, which ctest counts
+as a skip); in CI, or when scripts/test.sh runs the suite (ZHMI_STRICT), it
+fails, since nothing there may be skipped silently. The shell scripts'
+counterpart is `lacking` in tests/support/window.sh."""
+
+import os
+import sys
+
+
+def lacking(what):
+    if os.environ.get("CI") or os.environ.get("ZHMI_STRICT"):
+        print(f"FAIL: no {what}, and this run may skip nothing")
+        sys.exit(1)
+    print(f"SKIP: no {what}")
+    sys.exit(77)

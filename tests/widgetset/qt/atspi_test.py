@@ -1,0 +1,104 @@
+#!/usr/bin/python3
+"""atspi_test.py PROGRAM: the program as a screen reader meets it over the
+accessibility bus. Run it in a private D-Bus session (dbus-run-session) with
+an X display in DISPLAY. It switches accessibility on as a screen reader does,
+by the properties of org.a11y.Status, starts the program and, through pyatspi
+alone, finds its frame by the caption, the push button in it and its extents,
+presses the button by its action and sees the button grow, then go home."""
+
+import os
+import subprocess
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Gio, GLib  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from lacking import lacking  # noqa: E402
+
+CAPTION = "Задание с сайта https://example.org/zhmi"
+HOME = (5, 5, 50, 50)
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+def switch_accessibility_on():
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    for name in ("IsEnabled", "ScreenReaderEnabled"):
+        bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+                      GLib.Variant("(ssv)", ("org.a11y.Status", name, GLib.Variant("b", True))),
+                      None, Gio.DBusCallFlags.NONE, 10000, None)
+
+
+def wait_for(what, seconds, probe):
+    """Polls probe until it gives something; fails naming what after the limit."""
+    limit = time.monotonic() + seconds
+    while True:
+        found = probe()
+        if found:
+            return found
+        if time.monotonic() > limit:
+            fail("no " + what + " within %d s" % seconds)
+        time.sleep(0.1)
+
+
+def own_frame(pyatspi, pid):
+    """The top-level accessible of the program started here, never another's."""
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is None or app.get_process_id() != pid:
+            continue
+        for window in app:
+            if window is not None and window.name == CAPTION:
+                return window
+    return None
+
+
+def extents(button, frame, pyatspi):
+    """The button's extents in the client area. They are read on the desktop
+    and taken from the frame's, as Qt's bridge gives window coordinates a
+    size that has the window's position added to it."""
+    b = button.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    f = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return (b.x - f.x, b.y - f.y, b.width, b.height)
+
+
+def press(button):
+    action = button.queryAction()
+    names = [action.getName(i).lower() for i in range(action.nActions)]
+    if "press" not in names:
+        fail("the button has no press action, only %s" % names)
+    action.doAction(names.index("press"))
+
+
+def main():
+    if not os.environ.get("DISPLAY"):
+        lacking("X display in DISPLAY")
+    switch_accessibility_on()
+    import pyatspi
+
+    program = subprocess.Popen([sys.argv[1]])
+    try:
+        frame = wait_for("accessible window captioned " + CAPTION, 30, lambda: own_frame(pyatspi, program.pid))
+        if frame.getRoleName() != "frame":
+            fail("the window's role is %r, not 'frame'" % frame.getRoleName())
+        button = wait_for("push button ЖМИ", 10, lambda: pyatspi.findDescendant(
+            frame, lambda a: a.getRoleName() == "push button" and a.name == "ЖМИ"))
+        if extents(button, frame, pyatspi) != HOME:
+            fail("the button's extents are %s, not %s" % (extents(button, frame, pyatspi), HOME))
+        press(button)
+        wait_for("growing button", 10, lambda: extents(button, frame, pyatspi)[2] > 60)
+        press(button)
+        wait_for("button back home", 10, lambda: extents(button, frame, pyatspi) == HOME)
+    finally:
+        program.terminate()
+        program.wait(30)
+    print("PASS: a frame captioned %s with the push button ЖМИ, pressed and home again" % CAPTION)
+
+
+main()

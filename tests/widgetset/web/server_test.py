@@ -1,0 +1,60 @@
+"""The page's server, scripts/lib/page_server.py, run as scripts/web-serve.sh runs
+it: on the page's folder inside the build tree, on 127.0.0.1.
+
+server_test.py BUILD_DIR: BUILD_DIR is the web build, with the page's folder
+page/ in it.
+"""
+import os
+import subprocess
+import sys
+import unittest
+import urllib.error
+import urllib.request
+
+BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/web")
+SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts", "lib", "page_server.py")
+
+
+class ServerTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server = subprocess.Popen([sys.executable, SERVER, "--port", "0", os.path.join(BUILD, "page")],
+                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        cls.banner = cls.server.stdout.readline()
+        cls.url = cls.banner.split(" on ")[1].split(" ")[0].rstrip("/")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.terminate()
+        cls.server.wait(10)
+        cls.server.stdout.close()
+
+    def get(self, path):
+        try:
+            with urllib.request.urlopen(self.url + path, timeout=10) as answer:
+                return answer.status, answer.headers["Content-Type"]
+        except urllib.error.HTTPError as error:
+            return error.code, None
+
+    def test_listens_on_the_loopback_address_unless_told_otherwise(self):
+        self.assertTrue(self.url.startswith("http://127.0.0.1:"), self.banner)
+
+    def test_serves_the_page_files_with_their_types(self):
+        for path, kind in (("/zhmi.html", "text/html; charset=utf-8"), ("/zhmi.wasm", "application/wasm"),
+                           ("/zhmi-16.png", "image/png"),
+                           ("/zhmi-32.png", "image/png"), ("/zhmi.html?v=1", "text/html; charset=utf-8")):
+            with self.subTest(path=path):
+                self.assertEqual(self.get(path), (200, kind))
+
+    def test_answers_404_for_anything_else(self):
+        # The build's own files sit beside the page's folder.
+        for name in ("CMakeCache.txt", "build.ninja", "zhmi.js", "zhmi.wasm"):
+            self.assertTrue(os.path.isfile(os.path.join(BUILD, name)), name)
+        for path in ("/CMakeCache.txt", "/build.ninja", "/../CMakeCache.txt", "/../zhmi.wasm", "/%2e%2e/zhmi.wasm",
+                     "/..%2fzhmi.wasm", "/zhmi.js", "/page/zhmi.html", "//etc/passwd", "/", "/.", "/zhmi"):
+            with self.subTest(path=path):
+                self.assertEqual(self.get(path)[0], 404)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)
