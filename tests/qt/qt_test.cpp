@@ -284,7 +284,7 @@ TEST_F(QtTest, AButtonMadeOnAShownFormIsShown) {
 // timer, and keeps no timer once it is stopped, moved to another interval
 // or freed with its form.
 TEST_F(QtTest, TheSystemTimerHasTheIntervalPreciselyAndGoesWithTheTimer) {
-  ASSERT_TRUE(DriverTimers().isEmpty()) << "a system timer runs before the first click";
+  ASSERT_EQ(DriverTimers().size(), 0) << "QTimers run before the first click, or were left by the tests before";
   for (int interval : {1, 50, 999, 60000}) {
     Form1->Timer1->Interval = interval;
     Form1->Timer1->Enabled = true;
