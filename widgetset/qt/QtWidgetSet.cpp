@@ -201,7 +201,9 @@ public:
   }
   void Show(widgetset::Handle* handle) override { handle->Widget->show(); }
   widgetset::Handle* StartTimer(TTimer& timer, int intervalMs) override {
-    auto* qtimer = new QTimer;
+    // The application owns the system timers, so that what was asked of the
+    // system can be read back from it.
+    auto* qtimer = new QTimer(FApp.get());
     qtimer->setTimerType(Qt::PreciseTimer);
     qtimer->setInterval(intervalMs);
     QObject::connect(qtimer, &QTimer::timeout, [&timer] { widgetset::TimerExpired(timer); });

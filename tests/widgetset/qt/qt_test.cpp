@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -21,6 +23,19 @@
 namespace {
 
 QRect Rect(const widgetset::Bounds& b) { return {b.Left, b.Top, b.Width, b.Height}; }
+
+// The system timers the driver holds: the application's QTimer children.
+QList<QTimer*> DriverTimers() { return qApp->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly); }
+
+// Whether the window's pixels on the X server, inside `area`, hold any colour
+// other than the one at `background`.
+bool DrawnOn(QWidget& window, const QRect& area, const QPoint& background) {
+  const QImage shot = window.screen()->grabWindow(window.winId()).toImage();
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (shot.pixel(x, y) != shot.pixel(background)) return true;
+  return false;
+}
 
 std::vector<QMessageBox*> ErrorBoxes() {
   std::vector<QMessageBox*> boxes;
@@ -217,6 +232,115 @@ TEST_F(QtTest, ClosingTheMainFormEndsTheLoopWhileAnotherWindowIsOpen) {
   patience.start(5000);
   Application->Run();
   EXPECT_FALSE(gaveUp) << "the loop went on after the main form was closed";
+}
+
+// The user moves the window through Qt, or through the X server as a window
+// manager would; either way the form learns where it now stands.
+TEST_F(QtTest, AMoveByTheUserIsReportedToTheForm) {
+  struct Move {
+    const char* by;
+    QPoint to;
+    std::function<void(QPoint)> move;
+  };
+  const Move moves[] = {
+      {"QWidget::move", {220, 170}, [this](QPoint to) { Window->move(to); }},
+      {"xdotool windowmove", {340, 210}, [this](QPoint to) {
+         QProcess xdotool;
+         xdotool.start("xdotool", {"windowmove", QString::number(Window->winId()), QString::number(to.x()),
+                                   QString::number(to.y())});
+         EXPECT_TRUE(xdotool.waitForFinished(5000) && xdotool.exitCode() == 0)
+             << "xdotool did not move the window: " << xdotool.errorString().toStdString()
+             << xdotool.readAllStandardError().toStdString();
+       }},
+  };
+  for (const Move& m : moves) {
+    m.move(m.to);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Form1->Left == m.to.x() && Form1->Top == m.to.y(); }, 5000))
+        << "moved by " << m.by << " to " << m.to.x() << ", " << m.to.y() << ", the window stands at "
+        << Window->x() << ", " << Window->y() << " and the form says " << Form1->Left << ", " << Form1->Top;
+    EXPECT_EQ(Form1->Width, 300) << "moved by " << m.by;
+    EXPECT_EQ(Form1->Height, 300) << "moved by " << m.by;
+  }
+}
+
+// A button made on a form already on the screen shows at once; one made
+// before the form was shown shows with it (OpensWithTheDesignedGeometry).
+TEST_F(QtTest, AButtonMadeOnAShownFormIsShown) {
+  auto* late = new TButton(Form1);
+  late->SetBounds({120, 150, 90, 40});
+  late->Caption = std::string("late");
+  late->Parent = Form1;
+  QPushButton* widget = nullptr;
+  for (QPushButton* button : Window->findChildren<QPushButton*>())
+    if (button->text() == "late") widget = button;
+  ASSERT_NE(widget, nullptr) << "no QPushButton for the new button";
+  EXPECT_EQ(widget->geometry(), QRect(120, 150, 90, 40));
+  EXPECT_TRUE(widget->isVisible()) << "the new button is hidden";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return DrawnOn(*Window, widget->geometry(), {260, 260}); }, 5000))
+      << "the screen shows only the form's background where the new button stands";
+}
+
+// The system is asked for exactly the interval the timer has, on a precise
+// timer, and keeps no timer once it is stopped, moved to another interval
+// or freed with its form.
+TEST_F(QtTest, TheSystemTimerHasTheIntervalPreciselyAndGoesWithTheTimer) {
+  ASSERT_EQ(DriverTimers().size(), 0) << "QTimers run before the first click, or were left by the tests before";
+  for (int interval : {1, 50, 999, 60000}) {
+    Form1->Timer1->Interval = interval;
+    Form1->Timer1->Enabled = true;
+    const QList<QTimer*> timers = DriverTimers();
+    ASSERT_EQ(timers.size(), 1) << "started with an interval of " << interval;
+    EXPECT_EQ(timers[0]->interval(), interval);
+    EXPECT_EQ(timers[0]->timerType(), Qt::PreciseTimer) << "at an interval of " << interval;
+    EXPECT_TRUE(timers[0]->isActive());
+    EXPECT_FALSE(timers[0]->isSingleShot());
+    Form1->Timer1->Enabled = false;
+    EXPECT_TRUE(DriverTimers().isEmpty()) << "a timer stopped at " << interval << " left its QTimer";
+  }
+  Form1->Timer1->Enabled = true;
+  Form1->Timer1->Interval = 70;
+  ASSERT_EQ(DriverTimers().size(), 1) << "a running timer given a new interval";
+  EXPECT_EQ(DriverTimers()[0]->interval(), 70);
+  FreeForms();
+  EXPECT_TRUE(DriverTimers().isEmpty()) << "a running timer freed with its form left its QTimer";
+}
+
+// Pressing the button is not yet a click: releasing it over the button is,
+// and releasing it elsewhere after moving away is none.
+TEST_F(QtTest, AClickIsHeardOnReleaseOverTheButtonOnly) {
+  int clicks = 0;
+  Form1->Button1->OnClick = [&clicks](TObject*) { ++clicks; };
+  const QPoint inside = Button->rect().center(), outside = Button->rect().bottomRight() + QPoint(20, 20);
+  QTest::mousePress(Button, Qt::LeftButton, {}, inside);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(clicks, 0) << "a click was heard on the press";
+  QTest::mouseRelease(Button, Qt::LeftButton, {}, inside);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(clicks, 1) << "the release over the button";
+  QTest::mousePress(Button, Qt::LeftButton, {}, inside);
+  QTest::mouseMove(Button, outside);
+  QTest::mouseRelease(Button, Qt::LeftButton, {}, outside);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(clicks, 1) << "a press taken away from the button and released outside it";
+}
+
+// An error is shown in a critical box, titled as the application, with the
+// error's message.
+TEST_F(QtTest, AnErrorIsShownInACriticalBox) {
+  Form1->Button1->OnClick = [](TObject*) { throw Exception("click failed"); };
+  std::vector<QMessageBox::Icon> icons;
+  QString title, text;
+  ErrorBoxUser user([&](QMessageBox& box) {
+    icons.push_back(box.icon());
+    title = box.windowTitle();
+    text = box.text();
+  });
+  testing::internal::CaptureStderr();
+  Press();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(icons, std::vector<QMessageBox::Icon>{QMessageBox::Critical});
+  EXPECT_EQ(title.toStdString(), Application->Title);
+  EXPECT_EQ(text, "click failed");
 }
 
 }  // namespace
