@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# bench/run.sh: builds the Linux preset, starts two X servers of its own, and
+# bench/run.sh: builds the Linux preset, checks that freeing many components
+# takes linear time (failing if not), starts two X servers of its own, and
 # measures the program against its floors side by side; prints the table and
 # writes docs/performance.md, then the web page's figures in
 # docs/performance-web.md. Takes about five minutes.
@@ -19,6 +20,8 @@ cycle_runs=${2:-3}
 cd "$source_dir"
 cmake --preset linux >/dev/null
 cmake --build --preset linux
+# Freeing many components must stay linear: this fails the run when it does not.
+build/linux/bench/free_components
 # The Windows builds, where they have been configured, build their
 # programs, floors and pacing harness too; a failure there leaves those figures out.
 for arch in x86 x64; do

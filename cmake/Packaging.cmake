@@ -103,4 +103,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # brings one with its Cyrillic letters.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core | fonts-noto-core")
 set(CPACK_STRIP_FILES ON)
+# Whatever the builder's umask, the package records the modes dpkg-deb gives.
+set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/DebStagingModes.cmake")
+set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/DebMemberModes.cmake")
 include(CPack)

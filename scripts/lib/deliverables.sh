@@ -15,10 +15,17 @@ build_deliverables() {
   done
 }
 
-# deliverables TREE: the deliverables built in TREE, one path a line, relative
-# to it; fails if one is missing.
+# deliverables TREE: the deliverables of the presets in presets built in
+# TREE, one path a line, relative to it; fails if one is missing.
 deliverables() {
-  (cd "$1" && ls build/linux/zhmi_*.deb build/windows-x86/zhmi-*.zip build/windows-x64/zhmi-*.zip \
-    build/web/zhmi-*.tar.gz build/linux/zhmi build/windows-x86/zhmi.exe build/windows-x64/zhmi.exe \
-    build/web/zhmi.html build/web/zhmi.js build/web/zhmi.wasm)
+  local preset files=()
+  for preset in "${presets[@]}"; do
+    case $preset in
+      linux) files+=("build/linux/zhmi_*.deb" build/linux/zhmi) ;;
+      windows-*) files+=("build/$preset/zhmi-*.zip" "build/$preset/zhmi.exe") ;;
+      web) files+=("build/web/zhmi-*.tar.gz" build/web/zhmi.html build/web/zhmi.js build/web/zhmi.wasm) ;;
+    esac
+  done
+  # The globs expand in TREE.
+  (cd "$1" && ls ${files[@]})
 }

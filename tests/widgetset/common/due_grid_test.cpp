@@ -152,12 +152,33 @@ TEST(DueGridTest, EachExpiryServesTheNextDuePointOnTheGridItStartedOn) {
   }
 }
 
-// Without the grid the lateness adds up: re-armed for the interval, a cycle
-// takes longer by about the lateness of every tick.
-TEST(DueGridTest, AFixedReArmLetsTheLatenessAddUp) {
+// Over a long run the grid keeps its promise: after any number of cycles the
+// last tick is as far from its due point as any one tick may be, and it
+// serves the due point of its own count, no later than an interruption's
+// skipped points allow, so nothing drifts. Without the grid the lateness adds
+// up: re-armed for the interval, a cycle takes longer by about the lateness of
+// every tick.
+TEST(DueGridTest, TheGridKeepsItsCyclesWhereAFixedReArmLetsTheLatenessAddUp) {
+  constexpr int kCycles = 20, kTicks = kCycles * kCycleTicks;
   for (const GridCase& c : Cases()) {
+    const double unit = c.Clock.UnitsPerMs;
+    const int skippable = static_cast<int>(std::ceil((c.Behind.UntilMs - c.Behind.FromMs) / kIntervalMs)) + 1;
+    for (const double start : c.Starts) {
+      const std::vector<double> times = Expiries(c.Clock, start, kTicks, c.Make(start));
+      for (int cycle = 1; cycle <= kCycles; ++cycle) {
+        const double sinceMs = (times[cycle * kCycleTicks - 1] - start) / unit;
+        const double points = std::floor((sinceMs + c.EarlyMs + kRoundingMs) / kIntervalMs);
+        const double fromDueMs = sinceMs - points * kIntervalMs;
+        const int skipped = static_cast<int>(points) - cycle * kCycleTicks;
+        ASSERT_GE(fromDueMs, -c.EarlyMs - kRoundingMs) << c.Name << ", start " << start << ", cycle " << cycle;
+        ASSERT_LE(fromDueMs, c.LateMs + kRoundingMs) << c.Name << ", start " << start << ", cycle " << cycle;
+        ASSERT_GE(skipped, 0) << c.Name << ", start " << start << ", cycle " << cycle << ": ticks made up";
+        ASSERT_LE(skipped, c.Behind.UntilMs > 0 ? skippable : 0)
+            << c.Name << ", start " << start << ", cycle " << cycle << ": the ticks fell behind their due points";
+      }
+    }
     if (c.DriftMs == 0) continue;
-    const double unit = c.Clock.UnitsPerMs, start = c.Starts.front();
+    const double start = c.Starts.front();
     const double grid = (Expiries(c.Clock, start, kCycleTicks, c.Make(start)).back() - start) / unit;
     const double fixed = (Expiries(c.Clock, start, kCycleTicks, c.Make(start), false).back() - start) / unit;
     EXPECT_GT(fixed, kCycleTicks * kIntervalMs + c.DriftMs) << c.Name;
