@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -29,7 +30,13 @@ constexpr std::size_t kPebGdiTableAt = 0xF8;
 constexpr std::size_t kPebGdiTableAt = 0x94;
 #endif
 
+// The process's own memory is read as it is: the 32-bit Wine that runs under
+// qemu-i386 refuses ReadProcessMemory, also of the caller itself.
 inline bool Read(HANDLE process, std::uintptr_t at, void* into, std::size_t size) {
+  if (GetProcessId(process) == GetCurrentProcessId()) {
+    std::memcpy(into, reinterpret_cast<const void*>(at), size);
+    return true;
+  }
   SIZE_T read = 0;
   return ReadProcessMemory(process, reinterpret_cast<const void*>(at), into, size, &read) && read == size;
 }
@@ -77,4 +84,12 @@ inline std::optional<int> ListedHandles(DWORD id) {
 inline std::optional<int> GdiObjects(HANDLE process) {
   if (const DWORD count = GetGuiResources(process, GR_GDIOBJECTS)) return static_cast<int>(count);
   return WineGdiObjects(process);
+}
+
+// Whether this system lets a process read another's memory at all, as asked
+// of the caller's own through ReadProcessMemory.
+inline bool ReadsProcessMemory() {
+  int probe = 1, copy = 0;
+  SIZE_T read = 0;
+  return ReadProcessMemory(GetCurrentProcess(), &probe, &copy, sizeof copy, &read) && copy == probe;
 }

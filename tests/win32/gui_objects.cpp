@@ -8,7 +8,9 @@
 // and GetProcessHandleCount give no count for another process: there the GDI
 // objects are counted in the process's table of them and the handles in the
 // system's list (ObjectCounts.h), and the windows, each a USER object, stand
-// in for the USER objects.
+// in for the USER objects. The table is read with ReadProcessMemory: where
+// the system refuses that to every process the GDI count is "-", and where
+// it refuses it for this process alone the helper fails.
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -79,7 +81,12 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "gui_objects: no process %ls to open\n", name);
     return 1;
   }
-  std::printf("gdi=%s user=%s windows=%d handles=%s\n", Shown(GdiObjects(process)).c_str(),
+  const std::optional<int> gdi = GdiObjects(process);
+  if (!gdi && ReadsProcessMemory()) {
+    std::fprintf(stderr, "gui_objects: the GDI objects of %ls cannot be counted\n", name);
+    return 1;
+  }
+  std::printf("gdi=%s user=%s windows=%d handles=%s\n", Shown(gdi).c_str(),
               Shown(UserObjects(process)).c_str(), CountWindows(id), Shown(HandleCount(process, id)).c_str());
   CloseHandle(process);
   return 0;

@@ -75,7 +75,9 @@ samples = [(int(r[0]), dict(field.split("=") for field in r[1:])) for r in rows]
 margins = {"gdi": 0, "user": 0, "windows": 0, "handles": 0, "rss": 1024}
 # What Wine cannot count, and why.
 platform = {"user": "Wine gives no count of USER objects (its GetGuiResources answers none) and no list of them; "
-                    "the windows, each a USER object, are compared instead"}
+                    "the windows, each a USER object, are compared instead",
+            "gdi": "this Wine refuses ReadProcessMemory to every process (the 32-bit one under qemu-i386), so "
+                   "the table of GDI objects cannot be read from outside; the test programs count their own"}
 failed = False
 for name, margin in margins.items():
     values = [(t, s[name]) for t, s in samples]
