@@ -14,7 +14,7 @@ for preset in windows-x86 windows-x64; do
   ctest --preset "$preset"
   # ctest shows a skipped test's name only; a test skipped for a reason of the
   # platform gives that reason in its output, which is shown here.
-  awk -v preset="$preset" '/^\[ RUN +\]/ { name = $NF }
+  awk -v preset="$preset" '/^[0-9]+\/[0-9]+ Test: / || /^\[ RUN +\]/ { name = $NF }
     /skipped for the platform/ { print preset ": " name ": " $0 }' "build/$preset/Testing/Temporary/LastTest.log"
 done
 

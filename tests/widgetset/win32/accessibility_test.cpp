@@ -1,6 +1,8 @@
 // What assistive technology reads of the Win32 button: its window text and
-// class, and the role and name Active Accessibility gives it. A system whose
-// oleacc gives no answer is reported as a skip, with what it returned.
+// class, and the role and name Active Accessibility gives it. An oleacc that
+// gives no answer is lacking, with what it returned: run alone the test is
+// skipped, and where nothing may be skipped it fails. Only the role that
+// Wine's oleacc gives a button is skipped in every run, for the platform.
 #include <windows.h>
 #include <oleacc.h>
 
@@ -50,7 +52,7 @@ TEST_F(Win32AccessibilityTest, TheButtonIsAPushButtonNamedZhmi) {
   IAccessible* raw = nullptr;
   const HRESULT found =
       AccessibleObjectFromWindow(Button, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&raw));
-  if (FAILED(found) || !raw) GTEST_SKIP() << "AccessibleObjectFromWindow: HRESULT 0x" << std::hex << found;
+  ZHMI_NEEDS(SUCCEEDED(found) && raw, "object from AccessibleObjectFromWindow: HRESULT 0x" << std::hex << found);
   const std::unique_ptr<IAccessible, Release> accessible(raw);
 
   VARIANT self{};
@@ -58,14 +60,14 @@ TEST_F(Win32AccessibilityTest, TheButtonIsAPushButtonNamedZhmi) {
   self.lVal = CHILDID_SELF;
   BSTR name = nullptr;
   const HRESULT nameRead = accessible->get_accName(self, &name);
-  if (FAILED(nameRead)) GTEST_SKIP() << "get_accName: HRESULT 0x" << std::hex << nameRead;
+  ZHMI_NEEDS(SUCCEEDED(nameRead), "name from get_accName: HRESULT 0x" << std::hex << nameRead);
   const std::wstring text = name ? std::wstring(name, SysStringLen(name)) : std::wstring();
   SysFreeString(name);
   EXPECT_EQ(text, L"ЖМИ");
 
   VARIANT role{};
   const HRESULT roleRead = accessible->get_accRole(self, &role);
-  if (FAILED(roleRead)) GTEST_SKIP() << "get_accRole: HRESULT 0x" << std::hex << roleRead;
+  ZHMI_NEEDS(SUCCEEDED(roleRead), "role from get_accRole: HRESULT 0x" << std::hex << roleRead);
   ASSERT_EQ(role.vt, VT_I4);
   // Wine's oleacc has no proxy of its own for the Button class and answers
   // with the plain client object's role.

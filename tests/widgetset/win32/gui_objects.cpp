@@ -4,13 +4,21 @@
 //
 //   gdi=12 user=6 windows=3 handles=40
 //
-// A count the system cannot give is printed as "-": Wine's GetGuiResources
-// is a stub, so there the windows (each a USER object) stand in for it.
+// A count the system cannot give is printed as "-". Wine's GetGuiResources
+// and GetProcessHandleCount give no count for another process: there the GDI
+// objects are counted in the process's table of them and the handles in the
+// system's list (ObjectCounts.h), and the windows, each a USER object, stand
+// in for the USER objects. The table is read with ReadProcessMemory: where
+// the system refuses that to every process the GDI count is "-", and where
+// it refuses it for this process alone the helper fails.
 #include <windows.h>
 #include <tlhelp32.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
+
+#include "ObjectCounts.h"
 
 namespace {
 
@@ -49,10 +57,18 @@ int CountWindows(DWORD process) {
   return count.Count;
 }
 
-std::string GuiCount(HANDLE process, DWORD which) {
-  SetLastError(0);
-  const DWORD count = GetGuiResources(process, which);
-  return count == 0 && GetLastError() != 0 ? "-" : std::to_string(count);
+std::string Shown(std::optional<int> count) { return count ? std::to_string(*count) : "-"; }
+
+// A live process holds USER objects, so none means they were not counted.
+std::optional<int> UserObjects(HANDLE process) {
+  if (const DWORD count = GetGuiResources(process, GR_USEROBJECTS)) return static_cast<int>(count);
+  return std::nullopt;
+}
+
+std::optional<int> HandleCount(HANDLE process, DWORD id) {
+  DWORD handles = 0;
+  if (GetProcessHandleCount(process, &handles) && handles) return static_cast<int>(handles);
+  return ListedHandles(id);
 }
 
 }  // namespace
@@ -60,17 +76,18 @@ std::string GuiCount(HANDLE process, DWORD which) {
 int wmain(int argc, wchar_t** argv) {
   const wchar_t* name = argc > 1 ? argv[1] : L"zhmi.exe";
   const DWORD id = FindProcess(name);
-  HANDLE process = id ? OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, id) : nullptr;
+  HANDLE process = id ? OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, id) : nullptr;
   if (!process) {
     std::fprintf(stderr, "gui_objects: no process %ls to open\n", name);
     return 1;
   }
-  // A live process holds handles, so none means they were not counted, as in
-  // Wine for another process.
-  DWORD handles = 0;
-  const std::string handleCount = GetProcessHandleCount(process, &handles) && handles ? std::to_string(handles) : "-";
-  std::printf("gdi=%s user=%s windows=%d handles=%s\n", GuiCount(process, GR_GDIOBJECTS).c_str(),
-              GuiCount(process, GR_USEROBJECTS).c_str(), CountWindows(id), handleCount.c_str());
+  const std::optional<int> gdi = GdiObjects(process);
+  if (!gdi && ReadsProcessMemory()) {
+    std::fprintf(stderr, "gui_objects: the GDI objects of %ls cannot be counted\n", name);
+    return 1;
+  }
+  std::printf("gdi=%s user=%s windows=%d handles=%s\n", Shown(gdi).c_str(),
+              Shown(UserObjects(process)).c_str(), CountWindows(id), Shown(HandleCount(process, id)).c_str());
   CloseHandle(process);
   return 0;
 }

@@ -5,7 +5,8 @@
 # USER objects, windows and handles, as GUI-OBJECTS reads them inside Wine,
 # and the resident memory of its Wine process. The largest of each over the
 # last third of the run must not pass the largest over the first third (by a
-# little, for memory). A count Wine cannot give is left out, and said so.
+# little, for memory). A count missing from a sample fails, but for one that
+# this Wine cannot give at all, which is said so by name.
 # Screenshots show that the clicks were answered: the first starts the
 # button, and at the end it still starts and stops.
 set -uo pipefail
@@ -72,11 +73,21 @@ duration = int(sys.argv[2])
 samples = [(int(r[0]), dict(field.split("=") for field in r[1:])) for r in rows]
 # The margin each may grow by: objects not at all, memory by 1 MiB.
 margins = {"gdi": 0, "user": 0, "windows": 0, "handles": 0, "rss": 1024}
+# What Wine cannot count, and why.
+platform = {"user": "Wine gives no count of USER objects (its GetGuiResources answers none) and no list of them; "
+                    "the windows, each a USER object, are compared instead",
+            "gdi": "this Wine refuses ReadProcessMemory to every process (the 32-bit one under qemu-i386), so "
+                   "the table of GDI objects cannot be read from outside; the test programs count their own"}
 failed = False
 for name, margin in margins.items():
     values = [(t, s[name]) for t, s in samples]
-    if any(v == "-" for _, v in values):
-        print(f"{name}: not given by this system")
+    missing = sum(v == "-" for _, v in values)
+    if missing == len(values) and name in platform:
+        print(f"{name}: skipped for the platform: {platform[name]}")
+        continue
+    if missing:
+        print(f"FAIL: {name}: not counted in {missing} of {len(values)} samples")
+        failed = True
         continue
     first = max(int(v) for t, v in values if t < duration / 3)
     last = max(int(v) for t, v in values if t >= duration * 2 / 3)

@@ -7,18 +7,78 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "FailingHandlers.h"
+#include "ImportHooks.h"
 #include "Lacking.h"
+#include "ObjectCounts.h"
 #include "ProgramFixture.h"
 #include "WindowText.h"
 
 namespace {
 
 bool UnderWineWithoutDisplay() { return UnderWine() && GetEnvironmentVariableW(L"DISPLAY", nullptr, 0) == 0; }
+
+// What the program asked of SetTimer and of LoadImageW, in order.
+struct ArmedTimer {
+  HWND Window;
+  UINT_PTR Id;
+  UINT DelayMs;
+};
+std::vector<ArmedTimer> Armed;
+struct LoadedImage {
+  HANDLE Image;
+  int Width;
+};
+std::vector<LoadedImage> Loaded;
+
+auto* const RealSetTimer = User32<decltype(SetTimer)>("SetTimer");
+auto* const RealKillTimer = User32<decltype(KillTimer)>("KillTimer");
+auto* const RealLoadImage = User32<decltype(LoadImageW)>("LoadImageW");
+
+UINT_PTR WINAPI RecordSetTimer(HWND window, UINT_PTR id, UINT delayMs, TIMERPROC call) {
+  Armed.push_back({window, id, delayMs});
+  return RealSetTimer(window, id, delayMs, call);
+}
+
+HANDLE WINAPI RecordLoadImage(HINSTANCE module, LPCWSTR name, UINT type, int width, int height, UINT flags) {
+  HANDLE image = RealLoadImage(module, name, type, width, height, flags);
+  Loaded.push_back({image, width});
+  return image;
+}
+
+const bool Recording = RedirectImports(reinterpret_cast<const void*>(RealSetTimer),
+                                       reinterpret_cast<const void*>(RecordSetTimer)) > 0 &&
+                       RedirectImports(reinterpret_cast<const void*>(RealLoadImage),
+                                       reinterpret_cast<const void*>(RecordLoadImage)) > 0;
+
+// The icon last loaded as wide as the system metric `width` asks, as a class
+// holds it.
+ULONG_PTR LoadedIcon(int width) {
+  for (auto image = Loaded.rbegin(); image != Loaded.rend(); ++image)
+    if (image->Width == GetSystemMetrics(width)) return reinterpret_cast<ULONG_PTR>(image->Image);
+  return 0;
+}
+
+// This thread's message-only window, which the driver's timers go to.
+HWND TimerWindow() {
+  HWND timers = nullptr;
+  do timers = FindWindowExW(HWND_MESSAGE, timers, L"ComponentForm", nullptr);
+  while (timers && GetWindowThreadProcessId(timers, nullptr) != GetCurrentThreadId());
+  return timers;
+}
+
+// The form's place and client size as Windows has them.
+widgetset::Bounds FormBounds(HWND form) {
+  RECT frame, client;
+  GetWindowRect(form, &frame);
+  GetClientRect(form, &client);
+  return {frame.left, frame.top, client.right, client.bottom};
+}
 
 // The button's rectangle in its form's client area, as Windows has it.
 widgetset::Bounds BoundsOf(HWND button) {
@@ -122,6 +182,8 @@ class Win32Test : public ::testing::Test {
 protected:
   void SetUp() override {
     ZHMI_NEEDS(!UnderWineWithoutDisplay(), "X display for Wine: DISPLAY is not set");
+    ASSERT_TRUE(Recording) << "the exe imports no SetTimer or LoadImageW to record";
+    Loaded.clear();
     StartProgram();
     Window = ThreadWindow(L"ComponentForm");
     ASSERT_NE(Window, nullptr);
@@ -165,6 +227,10 @@ TEST_F(Win32Test, TheFormAndItsButtonAreWhereTheDescriptionPutsThem) {
   EXPECT_EQ(Text(Window).rfind(L"Задание с сайта https://", 0), 0u) << Text(Window).size();
   EXPECT_NE(GetClassLongPtrW(Window, GCLP_HICON), 0);
   EXPECT_NE(GetClassLongPtrW(Window, GCLP_HICONSM), 0);
+  // A class given no small icon gets one the system makes of the big one, so
+  // only the handles tell that the class holds the program's own two sizes.
+  EXPECT_EQ(GetClassLongPtrW(Window, GCLP_HICON), LoadedIcon(SM_CXICON));
+  EXPECT_EQ(GetClassLongPtrW(Window, GCLP_HICONSM), LoadedIcon(SM_CXSMICON));
 
   EXPECT_EQ(BoundsOf(Button), Home);
   EXPECT_EQ(Text(Button), L"ЖМИ");
@@ -198,9 +264,7 @@ TEST_F(Win32Test, NoTickArrivesAfterTheStop) {
   Click();
   ExpectTicks(2);
   Click();
-  HWND timers = nullptr;
-  do timers = FindWindowExW(HWND_MESSAGE, timers, L"ComponentForm", nullptr);
-  while (timers && GetWindowThreadProcessId(timers, nullptr) != GetCurrentThreadId());
+  const HWND timers = TimerWindow();
   ASSERT_NE(timers, nullptr);
   for (UINT_PTR id = 1; id <= 16; ++id) PostMessageW(timers, WM_TIMER, id, 0);
   PumpQueued();
@@ -231,6 +295,110 @@ TEST_F(Win32Test, SpaceOnTheFocusedButtonClicksIt) {
   PostMessageW(Button, WM_KEYDOWN, VK_SPACE, 0x00390001);
   PostMessageW(Button, WM_KEYUP, VK_SPACE, 0xC0390001);
   EXPECT_TRUE(PumpUntil([] { return bool(Form1->Timer1->Enabled); }));
+}
+
+// Showing a form that is already on screen activates nothing by itself: the
+// focus it gives its first control brings it forward, and Space then works
+// before any click.
+TEST_F(Win32Test, ShowingTheFormAgainOverAnotherWindowFocusesTheButton) {
+  Show();
+  HWND other = CreateWindowExW(0, L"Static", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                               nullptr, nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  SetFocus(other);
+  ASSERT_EQ(GetFocus(), other);
+  Show();
+  EXPECT_EQ(GetActiveWindow(), Window);
+  EXPECT_EQ(GetFocus(), Button) << "the focus is on a window of class " << ClassName(GetFocus());
+  PostMessageW(GetFocus(), WM_KEYDOWN, VK_SPACE, 0x00390001);
+  PostMessageW(GetFocus(), WM_KEYUP, VK_SPACE, 0xC0390001);
+  EXPECT_TRUE(PumpUntil([] { return bool(Form1->Timer1->Enabled); })) << "Space started nothing";
+  DestroyWindow(other);
+}
+
+// The driver arms the timer for one interval, then on each expiry for the
+// time left to the next due point, which SetTimer with the same id does; and
+// a stop leaves no timer in the system. A running timer that KillTimer
+// finds is killed by it, so it is asked last.
+TEST_F(Win32Test, EachExpiryReArmsTheTimerForTheNextDuePointAndAStopKillsIt) {
+  Show();
+  const HWND timers = TimerWindow();
+  ASSERT_NE(timers, nullptr);
+  Armed.clear();
+  Click();
+  ExpectTicks(8);
+  std::vector<ArmedTimer> armed;
+  for (const ArmedTimer& a : Armed)
+    if (a.Window == timers) armed.push_back(a);
+  ASSERT_EQ(armed.size(), O + 1u) << "the timer was armed " << armed.size() << " times for " << O << " expiries";
+  EXPECT_EQ(armed[0].DelayMs, 50u) << "the first due point is one interval after the click";
+  for (std::size_t i = 1; i < armed.size(); ++i) {
+    EXPECT_EQ(armed[i].Id, armed[0].Id) << "expiry " << i;
+    EXPECT_GE(armed[i].DelayMs, UINT(USER_TIMER_MINIMUM)) << "expiry " << i;
+    EXPECT_LE(armed[i].DelayMs, 50u) << "expiry " << i;
+  }
+  Click();
+  EXPECT_FALSE(RealKillTimer(timers, armed[0].Id)) << "the stopped timer " << armed[0].Id << " still runs";
+  Click();
+  EXPECT_TRUE(RealKillTimer(timers, Armed.back().Id)) << "KillTimer finds no timer running";
+}
+
+// A form the system maximises reports the bounds it then has; a minimised
+// one keeps its normal bounds; a restore brings back the designed ones. A
+// click on a maximised form gives it back its designed size where it stands,
+// no longer maximised.
+TEST_F(Win32Test, AMaximisedOrMinimisedFormReportsItsBoundsAndComesBackNormal) {
+  Show();
+  const widgetset::Bounds designed{300, 129, 300, 300};
+  ASSERT_EQ(FormBounds(Window), designed);
+  struct Case {
+    const char* what;
+    int command;
+    bool keepsDesigned;
+  };
+  for (const Case& c : {Case{"maximised", SW_MAXIMIZE, false}, Case{"minimised", SW_MINIMIZE, true}}) {
+    ShowWindow(Window, c.command);
+    PumpQueued();
+    EXPECT_EQ(IsZoomed(Window), c.command == SW_MAXIMIZE) << c.what;
+    EXPECT_EQ(IsIconic(Window), c.command == SW_MINIMIZE) << c.what;
+    if (c.keepsDesigned)
+      EXPECT_EQ(Form1->BoundsRect(), designed) << c.what;
+    else {
+      EXPECT_NE(FormBounds(Window), designed) << c.what;
+      EXPECT_EQ(Form1->BoundsRect(), FormBounds(Window)) << c.what;
+    }
+    ShowWindow(Window, SW_RESTORE);
+    PumpQueued();
+    EXPECT_EQ(FormBounds(Window), designed) << "restored from " << c.what;
+    EXPECT_EQ(Form1->BoundsRect(), designed) << "restored from " << c.what;
+  }
+  ShowWindow(Window, SW_MAXIMIZE);
+  PumpQueued();
+  Click();
+  EXPECT_FALSE(IsZoomed(Window)) << "a click left the form maximised";
+  EXPECT_EQ(Client(), (widgetset::Bounds{0, 0, 300, 300}));
+  EXPECT_EQ(Form1->BoundsRect(), FormBounds(Window));
+}
+
+// Clicks and ticks make and free what they draw with: the process holds as
+// many GDI objects after a run of them as before. The count itself must see
+// an object made.
+TEST_F(Win32Test, ClicksAndTicksLeaveNoGdiObjectBehind) {
+  Show();
+  const auto startAndStop = [this] {
+    Click();
+    ASSERT_TRUE(PumpUntil([] { return O >= 2; })) << "only " << O << " ticks came";
+    Click();
+    PumpQueued();
+  };
+  startAndStop();
+  const std::optional<int> before = GdiObjects(GetCurrentProcess());
+  ASSERT_TRUE(before) << "this system gives no count of GDI objects";
+  HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+  EXPECT_EQ(GdiObjects(GetCurrentProcess()), *before + 1) << "the count does not see a brush made";
+  DeleteObject(brush);
+  for (int round = 0; round < 10; ++round) startAndStop();
+  EXPECT_EQ(GdiObjects(GetCurrentProcess()), before);
 }
 
 TEST_F(Win32Test, TheClientSizeReadsBackWhoeverSetsIt) {
@@ -280,6 +448,8 @@ TEST_F(Win32Test, OneErrorBoxAtATimeAndNoErrorIsLost) {
   std::vector<std::wstring> shown;
   ErrorBoxUser user([&](HWND box) {
     shown.push_back(Text(GetDlgItem(box, 0xFFFF)));
+    EXPECT_EQ(GetWindow(box, GW_OWNER), Window) << "the box is not the form's";
+    EXPECT_FALSE(IsWindowEnabled(Window)) << "the form takes input behind its box";
     const int before = ticks;
     const ULONGLONG until = GetTickCount64() + 300;
     PumpUntil([until] { return GetTickCount64() >= until; });
