@@ -57,6 +57,9 @@ const b = client.querySelector('button').getBoundingClientRect();
 return {button: [b.left - c.left, b.top - c.top, b.width, b.height], client: [c.left, c.top, c.width, c.height]};
 """
 
+# What the page's main landmark holds, each element by its tag and class.
+MAIN_HOLDS = "return Array.from(document.querySelector('main').children, e => e.localName + '.' + e.className);"
+
 # Waits `ms` on the page's own clock, then reads as READ does.
 AFTER = "const done = arguments[arguments.length - 1]; setTimeout(() => done((() => {" + READ + "})()), arguments[0]);"
 
@@ -155,6 +158,7 @@ class PageTest(unittest.TestCase):
         button = self.open()
         state = self.read()
         self.assert_at_rest(state)
+        self.assertEqual(self.browser.execute_script(MAIN_HOLDS), ["section.zhmi-window"])
         frame = self.browser.find_element(By.CSS_SELECTOR, ".zhmi-window").rect
         self.assertEqual((frame["x"], frame["y"]), (300, 129))
         self.assertEqual(self.browser.find_element(By.CSS_SELECTOR, ".zhmi-caption").text, CAPTION)
@@ -214,10 +218,13 @@ class PageTest(unittest.TestCase):
         self.open().click()
         self.wait_for_tick_past(2)
         self.browser.find_element(By.CSS_SELECTOR, ".zhmi-close").click()
+        # Nothing of the window is left, its frame and title bar included.
+        self.assertEqual(self.browser.execute_script(MAIN_HOLDS), ["h1.zhmi-ended"])
         self.assertIsNone(self.read())
         ended = self.browser.find_element(By.CSS_SELECTOR, ".zhmi-ended")
         self.assertEqual(ended.text, "The program has ended.")
         self.assertIsNone(self.read_after(300))
+        self.assertEqual(self.browser.execute_script(MAIN_HOLDS), ["h1.zhmi-ended"])
         errors = [e["message"] for e in self.browser.get_log("browser") if e["level"] == "SEVERE"]
         self.assertEqual(errors, [])
         self.assertEqual(self.violations(), [])
