@@ -77,6 +77,18 @@ new MutationObserver((records, observer) => {
 }).observe(button, {attributes: true, attributeFilter: ['style']});
 """
 
+# Records each size the program gives the main window from now on, as the
+# page's setBounds is called with it, until TAKE_SIZES puts it back.
+WATCH_SIZES = """
+const page = zhmiPage, setBounds = page.setBounds, sizes = [];
+page.setBounds = function(handle, left, top, width, height) {
+  if (handle === page.mainWindow) sizes.push([width, height]);
+  return setBounds.apply(this, arguments);
+};
+page.takeSizes = () => { page.setBounds = setBounds; delete page.takeSizes; return sizes; };
+"""
+TAKE_SIZES = "return zhmiPage.takeSizes();"
+
 # Runs every rule of axe-core, the experimental ones too, on the page as it is.
 AXE_RUN = """
 const done = arguments[arguments.length - 1];
@@ -203,15 +215,31 @@ class PageTest(unittest.TestCase):
         self.assert_at_rest(self.read())
         self.assert_at_rest(self.read_after(300))
 
-    def test_a_click_restores_the_client_area_after_a_resize(self):
-        button = self.open()
-        corner = self.browser.find_element(By.CSS_SELECTOR, ".zhmi-edge-corner")
-        ActionChains(self.browser).click_and_hold(corner).move_by_offset(80, 60).release().perform()
-        self.assertEqual(self.read()["client"][2:], [380, 360])
-        right = self.browser.find_element(By.CSS_SELECTOR, ".zhmi-edge-right")
-        ActionChains(self.browser).click_and_hold(right).move_by_offset(-100, 40).release().perform()
-        self.assertEqual(self.read()["client"][2:], [280, 360])
+    def drag(self, edge, dx, dy):
+        grip = self.browser.find_element(By.CSS_SELECTOR, ".zhmi-edge-" + edge)
+        ActionChains(self.browser).click_and_hold(grip).move_by_offset(dx, dy).release().perform()
+
+    def click_sizes(self, button):
+        """Clicks the button and returns the sizes the program gave the window in the click."""
+        self.browser.execute_script(WATCH_SIZES)
         button.click()
+        return self.browser.execute_script(TAKE_SIZES)
+
+    # The click sets the form's width and then its height, each keeping the
+    # sides the form knows: the first size it gives carries the height the
+    # form last heard of, which shows that the drag reached the form. (The
+    # width heard is written over first, and does not show.)
+    def test_the_form_hears_a_resize_and_a_click_restores_the_client_area(self):
+        button = self.open()
+        self.drag("corner", 80, 60)
+        self.assertEqual(self.read()["client"][2:], [380, 360])
+        self.assertEqual(self.click_sizes(button), [[300, 360], [300, 300]])
+        self.assertEqual(self.read()["client"][2:], [300, 300])
+        self.drag("right", -100, 40)
+        self.assertEqual(self.read()["client"][2:], [200, 300])
+        self.drag("bottom", 50, -90)
+        self.assertEqual(self.read()["client"][2:], [200, 210])
+        self.assertEqual(self.click_sizes(button), [[300, 210], [300, 300]])
         self.assertEqual(self.read()["client"][2:], [300, 300])
 
     def test_the_close_button_ends_the_program(self):
