@@ -25,6 +25,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from page_server import PageServer  # noqa: E402
 
 PAGE, TEST_PAGES, AXE = sys.argv[1:4]
+CSP_PROBES_JS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "csp_probes.js")
 SCREENSHOT = sys.argv[4] if len(sys.argv) > 4 else None
 CAPTION = "Задание с сайта https://example.org/zhmi"
 NO_FORM = ("Form resource TForm1 not found. A form without a description is made by "
@@ -89,6 +90,21 @@ page.takeSizes = () => { page.setBounds = setBounds; delete page.takeSizes; retu
 """
 TAKE_SIZES = "return zhmiPage.takeSizes();"
 
+# What csp_probes.js tries, each with the directive the page's policy refuses
+# it by and what it names as refused: SELF and OTHER stand for the page's
+# origin and another one.
+CSP_PROBES = {
+    "inline script": "script-src-elem inline",
+    "eval": "script-src eval",
+    "script from another origin": "script-src-elem OTHER/probe.js",
+    "image from another origin": "img-src OTHER/zhmi-16.png",
+    "fetch from another origin": "connect-src OTHER/zhmi-16.png",
+    "inline style": "style-src-elem inline",
+    "style attribute": "style-src-attr inline",
+    "frame": "frame-src SELF/zhmi-16.png",
+    "base": "base-uri OTHER/",
+}
+
 # Runs every rule of axe-core, the experimental ones too, on the page as it is.
 AXE_RUN = """
 const done = arguments[arguments.length - 1];
@@ -111,6 +127,8 @@ def start_browser():
 
 
 class PageTest(unittest.TestCase):
+    maxDiff = None
+
     @classmethod
     def setUpClass(cls):
         cls.server = PageServer(PAGE, TEST_PAGES)
@@ -118,6 +136,8 @@ class PageTest(unittest.TestCase):
         cls.browser.set_script_timeout(60)
         with open(AXE, encoding="utf-8") as f:
             cls.axe = f.read()
+        with open(CSP_PROBES_JS, encoding="utf-8") as f:
+            cls.csp_probes = f.read()
 
     @classmethod
     def tearDownClass(cls):
@@ -131,8 +151,11 @@ class PageTest(unittest.TestCase):
     # The page runs under its own content security policy: the browser reports
     # whatever the policy refused on the console, and any such report fails.
     def tearDown(self):
-        refused = [m for m in self.console() if "Content Security Policy" in m]
-        self.assertEqual(refused, [])
+        self.assertEqual(self.refused(), [])
+
+    def refused(self, since=0):
+        """The console's reports of refusals by the policy, from its message `since` on."""
+        return [m for m in self.console()[since:] if "Content Security Policy" in m]
 
     def console(self):
         """Every message on the browser's console since the test began."""
@@ -193,6 +216,30 @@ class PageTest(unittest.TestCase):
         close = self.browser.find_element(By.CSS_SELECTOR, ".zhmi-close")
         self.assertEqual((close.text, close.accessible_name), ("✕", "Закрыть"))
         self.assertEqual(self.violations(), [])
+
+    # The policy is in force: each thing it forbids is refused, by the
+    # directive that forbids it, and takes no effect, while the page itself,
+    # its script inlined or loaded from its own origin, is refused nothing.
+    def test_the_content_security_policy_refuses_what_it_forbids_and_nothing_of_the_page(self):
+        other = self.server.url.replace("127.0.0.1", "localhost")
+        reports = sorted(r.replace("SELF/", self.server.url).replace("OTHER/", other) for r in CSP_PROBES.values())
+        for page in ("zhmi.html", "zhmi_failing.html"):
+            with self.subTest(page=page):
+                self.open(page)
+                self.assertEqual(self.refused(), [])
+                probed, refused = self.probe_policy(other)
+                self.assertEqual(probed, {"effects": dict.fromkeys(CSP_PROBES, False), "reports": reports})
+                # The console reports each refusal as tearDown looks for it.
+                self.assertGreaterEqual(len(refused), len(CSP_PROBES))
+
+    def probe_policy(self, other):
+        """Runs csp_probes.js; returns what it found, and the refusals it
+        caused on the console, which are taken out of the test's console."""
+        before = len(self.console())
+        try:
+            return self.browser.execute_async_script(self.csp_probes, other, 5000), self.refused(before)
+        finally:
+            del self.logged[before:]
 
     # Every state of the first three phases and into the fourth, in order:
     # growing, shrinking into the top-right corner, growing back out of it
