@@ -20,6 +20,8 @@ const probes = {
     return window.zhmiProbe === true;
   },
   'eval': () => { try { return eval('true'); } catch (e) { return false; } },
+  // No folder holds probe.js, so that nothing runs if it is let through:
+  // only the report tells this refusal.
   'script from another origin': () => loaded(element('script', {src: other + 'probe.js'})),
   'image from another origin': () => loaded(element('img', {src: other + 'zhmi-16.png'})),
   'fetch from another origin': () => fetch(other + 'zhmi-16.png', {mode: 'no-cors'}).then(() => true, () => false),
