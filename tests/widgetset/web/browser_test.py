@@ -26,6 +26,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from page_server import PageServer  # noqa: E402
 
 PAGE, TEST_PAGES, AXE = sys.argv[1:4]
+CSP_PROBES_JS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "csp_probes.js")
 SCREENSHOT = sys.argv[4] if len(sys.argv) > 4 else None
 CAPTION = "Задание с сайта https://example.org/zhmi"
 NO_FORM = ("Form resource TForm1 not found. A form without a description is made by "
@@ -64,6 +65,9 @@ const b = client.querySelector('button').getBoundingClientRect();
 return {button: [b.left - c.left, b.top - c.top, b.width, b.height], client: [c.left, c.top, c.width, c.height]};
 """
 
+# What the page's main landmark holds, each element by its tag and class.
+MAIN_HOLDS = "return Array.from(document.querySelector('main').children, e => e.localName + '.' + e.className);"
+
 # Waits `ms` on the page's own clock, then reads as READ does.
 AFTER = "const done = arguments[arguments.length - 1]; setTimeout(() => done((() => {" + READ + "})()), arguments[0]);"
 
@@ -80,6 +84,33 @@ new MutationObserver((records, observer) => {
   if (states.length === ticks) { observer.disconnect(); done(states); }
 }).observe(button, {attributes: true, attributeFilter: ['style']});
 """
+
+# Records each size the program gives the main window from now on, as the
+# page's setBounds is called with it, until TAKE_SIZES puts it back.
+WATCH_SIZES = """
+const page = zhmiPage, setBounds = page.setBounds, sizes = [];
+page.setBounds = function(handle, left, top, width, height) {
+  if (handle === page.mainWindow) sizes.push([width, height]);
+  return setBounds.apply(this, arguments);
+};
+page.takeSizes = () => { page.setBounds = setBounds; delete page.takeSizes; return sizes; };
+"""
+TAKE_SIZES = "return zhmiPage.takeSizes();"
+
+# What csp_probes.js tries, each with the directive the page's policy refuses
+# it by and what it names as refused: SELF and OTHER stand for the page's
+# origin and another one.
+CSP_PROBES = {
+    "inline script": "script-src-elem inline",
+    "eval": "script-src eval",
+    "script from another origin": "script-src-elem OTHER/probe.js",
+    "image from another origin": "img-src OTHER/zhmi-16.png",
+    "fetch from another origin": "connect-src OTHER/zhmi-16.png",
+    "inline style": "style-src-elem inline",
+    "style attribute": "style-src-attr inline",
+    "frame": "frame-src SELF/zhmi-16.png",
+    "base": "base-uri OTHER/",
+}
 
 # Runs every rule of axe-core, the experimental ones too, on the page as it is.
 AXE_RUN = """
@@ -103,6 +134,8 @@ def start_browser():
 
 
 class PageTest(unittest.TestCase):
+    maxDiff = None
+
     @classmethod
     def setUpClass(cls):
         cls.server = PageServer(PAGE, TEST_PAGES)
@@ -110,6 +143,8 @@ class PageTest(unittest.TestCase):
         cls.browser.set_script_timeout(60)
         with open(AXE, encoding="utf-8") as f:
             cls.axe = f.read()
+        with open(CSP_PROBES_JS, encoding="utf-8") as f:
+            cls.csp_probes = f.read()
 
     @classmethod
     def tearDownClass(cls):
@@ -123,8 +158,11 @@ class PageTest(unittest.TestCase):
     # The page runs under its own content security policy: the browser reports
     # whatever the policy refused on the console, and any such report fails.
     def tearDown(self):
-        refused = [m for m in self.console() if "Content Security Policy" in m]
-        self.assertEqual(refused, [])
+        self.assertEqual(self.refused(), [])
+
+    def refused(self, since=0):
+        """The console's reports of refusals by the policy, from its message `since` on."""
+        return [m for m in self.console()[since:] if "Content Security Policy" in m]
 
     def console(self):
         """Every message on the browser's console since the test began."""
@@ -162,6 +200,7 @@ class PageTest(unittest.TestCase):
         button = self.open()
         state = self.read()
         self.assert_at_rest(state)
+        self.assertEqual(self.browser.execute_script(MAIN_HOLDS), ["section.zhmi-window"])
         frame = self.browser.find_element(By.CSS_SELECTOR, ".zhmi-window").rect
         self.assertEqual((frame["x"], frame["y"]), (300, 129))
         self.assertEqual(self.browser.find_element(By.CSS_SELECTOR, ".zhmi-caption").text, CAPTION)
@@ -185,6 +224,30 @@ class PageTest(unittest.TestCase):
         self.assertEqual((close.text, close.accessible_name), ("✕", "Закрыть"))
         self.assertEqual(self.violations(), [])
 
+    # The policy is in force: each thing it forbids is refused, by the
+    # directive that forbids it, and takes no effect, while the page itself,
+    # its script inlined or loaded from its own origin, is refused nothing.
+    def test_the_content_security_policy_refuses_what_it_forbids_and_nothing_of_the_page(self):
+        other = self.server.url.replace("127.0.0.1", "localhost")
+        reports = sorted(r.replace("SELF/", self.server.url).replace("OTHER/", other) for r in CSP_PROBES.values())
+        for page in ("zhmi.html", "zhmi_failing.html"):
+            with self.subTest(page=page):
+                self.open(page)
+                self.assertEqual(self.refused(), [])
+                probed, refused = self.probe_policy(other)
+                self.assertEqual(probed, {"effects": dict.fromkeys(CSP_PROBES, False), "reports": reports})
+                # The console reports each refusal as tearDown looks for it.
+                self.assertGreaterEqual(len(refused), len(CSP_PROBES))
+
+    def probe_policy(self, other):
+        """Runs csp_probes.js; returns what it found, and the refusals it
+        caused on the console, which are taken out of the test's console."""
+        before = len(self.console())
+        try:
+            return self.browser.execute_async_script(self.csp_probes, other, 5000), self.refused(before)
+        finally:
+            del self.logged[before:]
+
     # Every state of the first three phases and into the fourth, in order:
     # growing, shrinking into the top-right corner, growing back out of it
     # (where each state repeats one of the second phase's), into the bottom right.
@@ -206,25 +269,44 @@ class PageTest(unittest.TestCase):
         self.assert_at_rest(self.read())
         self.assert_at_rest(self.read_after(300))
 
-    def test_a_click_restores_the_client_area_after_a_resize(self):
-        button = self.open()
-        corner = self.browser.find_element(By.CSS_SELECTOR, ".zhmi-edge-corner")
-        ActionChains(self.browser).click_and_hold(corner).move_by_offset(80, 60).release().perform()
-        self.assertEqual(self.read()["client"][2:], [380, 360])
-        right = self.browser.find_element(By.CSS_SELECTOR, ".zhmi-edge-right")
-        ActionChains(self.browser).click_and_hold(right).move_by_offset(-100, 40).release().perform()
-        self.assertEqual(self.read()["client"][2:], [280, 360])
+    def drag(self, edge, dx, dy):
+        grip = self.browser.find_element(By.CSS_SELECTOR, ".zhmi-edge-" + edge)
+        ActionChains(self.browser).click_and_hold(grip).move_by_offset(dx, dy).release().perform()
+
+    def click_sizes(self, button):
+        """Clicks the button and returns the sizes the program gave the window in the click."""
+        self.browser.execute_script(WATCH_SIZES)
         button.click()
+        return self.browser.execute_script(TAKE_SIZES)
+
+    # The click sets the form's width and then its height, each keeping the
+    # sides the form knows: the first size it gives carries the height the
+    # form last heard of, which shows that the drag reached the form. (The
+    # width heard is written over first, and does not show.)
+    def test_the_form_hears_a_resize_and_a_click_restores_the_client_area(self):
+        button = self.open()
+        self.drag("corner", 80, 60)
+        self.assertEqual(self.read()["client"][2:], [380, 360])
+        self.assertEqual(self.click_sizes(button), [[300, 360], [300, 300]])
+        self.assertEqual(self.read()["client"][2:], [300, 300])
+        self.drag("right", -100, 40)
+        self.assertEqual(self.read()["client"][2:], [200, 300])
+        self.drag("bottom", 50, -90)
+        self.assertEqual(self.read()["client"][2:], [200, 210])
+        self.assertEqual(self.click_sizes(button), [[300, 210], [300, 300]])
         self.assertEqual(self.read()["client"][2:], [300, 300])
 
     def test_the_close_button_ends_the_program(self):
         self.open().click()
         self.wait_for_tick_past(2)
         self.browser.find_element(By.CSS_SELECTOR, ".zhmi-close").click()
+        # Nothing of the window is left, its frame and title bar included.
+        self.assertEqual(self.browser.execute_script(MAIN_HOLDS), ["h1.zhmi-ended"])
         self.assertIsNone(self.read())
         ended = self.browser.find_element(By.CSS_SELECTOR, ".zhmi-ended")
         self.assertEqual(ended.text, "The program has ended.")
         self.assertIsNone(self.read_after(300))
+        self.assertEqual(self.browser.execute_script(MAIN_HOLDS), ["h1.zhmi-ended"])
         errors = [e["message"] for e in self.browser.get_log("browser") if e["level"] == "SEVERE"]
         self.assertEqual(errors, [])
         self.assertEqual(self.violations(), [])

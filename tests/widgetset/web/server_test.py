@@ -5,10 +5,13 @@ server_test.py BUILD_DIR: BUILD_DIR is the web build, with the page's folder
 page/ in it.
 """
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 import urllib.error
+import urllib.parse
 import urllib.request
 
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/web")
@@ -54,6 +57,20 @@ class ServerTest(unittest.TestCase):
                      "/..%2fzhmi.wasm", "/zhmi.js", "/page/zhmi.html", "//etc/passwd", "/", "/.", "/zhmi"):
             with self.subTest(path=path):
                 self.assertEqual(self.get(path)[0], 404)
+
+    # A file of each type the server serves, outside its folder, asked for by
+    # its absolute path: the path's own slash, written plainly or encoded.
+    def test_answers_404_for_an_absolute_path_of_a_served_type(self):
+        outside = tempfile.mkdtemp(prefix="zhmi-server-test.")
+        self.addCleanup(shutil.rmtree, outside)
+        for name in ("outside.html", "outside.js", "outside.wasm", "outside.png"):
+            path = os.path.join(outside, name)
+            with open(path, "w", encoding="utf-8") as f:
+                f.write("not the page's")
+            for request in ("/" + path, "/" + urllib.parse.quote(path, safe=""),
+                            "/%2F" + path[1:], "/%2f" + path[1:]):
+                with self.subTest(request=request):
+                    self.assertEqual(self.get(request)[0], 404)
 
 
 if __name__ == "__main__":
