@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# setup.sh [run|test|web]: installs the Debian packages that building and
+# setup.sh [run|test|web] [--list]: installs the Debian packages that building and
 # running (or building and testing, or building the web page) need, if any
 # are missing; for testing, it also makes the i386 root whose Wine runs the
 # 32-bit Windows programs.
@@ -16,6 +16,14 @@ if [ "${1:-run}" = test ]; then
   command -v npm >/dev/null || packages+=(npm)
 elif [ "${1:-run}" = web ]; then
   packages+=(emscripten nodejs)
+else
+  # Qt's platform for a Wayland session that serves no X.
+  packages+=(qt6-wayland)
+fi
+# With --list after the purpose, the packages are listed, not installed.
+if [ "${2:-}" = --list ]; then
+  printf '%s\n' "${packages[@]}" "${lean[@]}"
+  exit 0
 fi
 not_installed() {
   local p
