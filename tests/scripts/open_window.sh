@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # open_window.sh: how run.sh opens the window, with a stand-in for the program
-# that prints the Qt platform it was given. With DISPLAY, X's Qt choice stands;
-# with WAYLAND_DISPLAY alone, Qt takes Wayland; a QT_QPA_PLATFORM set is kept;
-# with none of them run.sh stops with status 1, and the commands its message
+# that prints the Qt platform it was given. With DISPLAY, WAYLAND_DISPLAY or
+# both the program is started and Qt left to choose; a QT_QPA_PLATFORM set is
+# kept; with none of them run.sh stops with status 1, and the commands its message
 # names in backquotes are the program or come from packages that run.sh's
 # set-up installs, or that every Debian has.
 set -uo pipefail
@@ -27,9 +27,10 @@ while read -r expected variables; do
 done <<'CASES'
 platform=none DISPLAY=:0
 platform=none DISPLAY=:0 WAYLAND_DISPLAY=wayland-0
-platform=wayland WAYLAND_DISPLAY=wayland-0
+platform=none WAYLAND_DISPLAY=wayland-0
 platform=offscreen QT_QPA_PLATFORM=offscreen
 platform=xcb WAYLAND_DISPLAY=wayland-0 QT_QPA_PLATFORM=xcb
+platform=wayland DISPLAY=:0 QT_QPA_PLATFORM=wayland
 CASES
 
 message=$(opened)
