@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# setup.sh [run|test|web]: installs the Debian packages that building and
+# setup.sh [run|test|web] [--list]: installs the Debian packages that building and
 # running (or building and testing, or building the web page) need, if any
 # are missing; for testing, it also makes the i386 root whose Wine runs the
 # 32-bit Windows programs.
@@ -9,13 +9,21 @@ packages=(g++ cmake ninja-build qt6-base-dev fonts-dejavu-core python3)
 if [ "${1:-run}" = test ]; then
   packages+=(googletest libgtest-dev libbenchmark-dev libx11-dev xvfb xdotool imagemagick desktop-file-utils dpkg-dev lintian dpkg-repack
              mingw-w64 g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 wine wine64 openbox wmctrl
-             clang libclang-rt-dev valgrind at-spi2-core python3-pyatspi dbus gdb debootstrap
+             clang libclang-rt-dev valgrind at-spi2-core python3-pyatspi dbus orca gdb debootstrap
              emscripten nodejs chromium chromium-driver python3-selenium appstream faketime locales)
   # Tools used alone, whose recommended packages would add hundreds: hardening-check and diffoscope.
   lean=(devscripts diffoscope-minimal)
   command -v npm >/dev/null || packages+=(npm)
 elif [ "${1:-run}" = web ]; then
   packages+=(emscripten nodejs)
+else
+  # Qt's platform for a Wayland session that serves no X.
+  packages+=(qt6-wayland)
+fi
+# With --list after the purpose, the packages are listed, not installed.
+if [ "${2:-}" = --list ]; then
+  printf '%s\n' "${packages[@]}" "${lean[@]}"
+  exit 0
 fi
 not_installed() {
   local p
