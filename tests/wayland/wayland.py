@@ -1,0 +1,172 @@
+"""wayland.py [--tiled] [--scale N] TITLE PROGRAM: the black-box scenario on
+a Wayland compositor of the test's own (sway, headless), as a user meets the
+program there: no X server in reach, the window placed by the compositor,
+floating unless --tiled, on an output of scale N. Through screenshots of
+the window's client area, in the output's device pixels: the button idle at
+home and staying there, growing after a click, home again after another
+click and staying there, Space on the focused button doing the same; then
+the compositor's close ends the program with status 0."""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from lacking import lacking  # noqa: E402
+from compositor import Failure, Sway, wait_for  # noqa: E402
+
+# What sway shows where no window is: it clears the output to a quarter of white.
+BACKGROUND = "srgb(63,63,63)"
+TOOLS = ["sway", "swaymsg", "wtype", "wayvnc", "grim", "convert"]
+
+
+class Program:
+    """The program started on SWAY, and its window's client area read back."""
+
+    def __init__(self, sway, program, scale):
+        self.sway = sway
+        self.scale = scale
+        # A Wayland session: no X server, and the session's type as a
+        # desktop's login sets it, from which Qt picks its platform.
+        self.process = sway.start([program], "program.log", XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="sway")
+        self.node = wait_for(60, f"no window of process {self.process.pid} in sway's tree", self.window)
+        sway.pointer.move(sway.pointer.width - 1, sway.pointer.height - 1)
+
+    def window(self):
+        if self.process.poll() is not None:
+            raise Failure(f"the program ended with status {self.process.returncode}:\n{self.sway.log('program.log')}")
+        self.node = self.sway.window(self.process.pid)
+        return self.node
+
+    def content(self):
+        """The window's content area in layout coordinates, (x, y, width,
+        height). Its surface may be smaller: sway then centres it there."""
+        node = self.window()
+        if not node:
+            raise Failure("the program's window is gone from sway's tree")
+        rect, content = node["rect"], node["window_rect"]
+        return rect["x"] + content["x"], rect["y"] + content["y"], content["width"], content["height"]
+
+    def look(self):
+        """What a screenshot of the content area shows, in device pixels: the
+        surface, told from the compositor's background around it by a
+        border of that colour, and in it the button, told from the form's
+        colour at its corner. Returns the surface's size and the button's
+        box as ImageMagick writes them; keeps the surface's place in the
+        content area for clicks."""
+        png = self.sway.screenshot(*self.content())
+        seen = subprocess.run(["convert", "png:-", "-bordercolor", BACKGROUND, "-border", "1", "-fuzz", "1%", "-trim",
+                               "-format", "%X %Y ", "-write", "info:", "+repage", "-fuzz", "3%", "-format", "%wx%h %@",
+                               "info:"], input=png, capture_output=True, check=True, timeout=20).stdout.decode().split()
+        self.surface = int(seen[0]) - 1, int(seen[1]) - 1
+        return tuple(seen[2:])
+
+    def click(self, x, y):
+        """A click at (X, Y) of the surface, in layout coordinates, as the
+        last look placed it; then the pointer is put away in the output's
+        corner, out of the screenshots."""
+        left, top = self.content()[:2]
+        pointer = self.sway.pointer
+        pointer.click(left * self.scale + self.surface[0] + x * self.scale,
+                      top * self.scale + self.surface[1] + y * self.scale)
+        pointer.move(pointer.width - 1, pointer.height - 1)
+
+
+def box(side, x, y):
+    return f"{side}x{side}+{x}+{y}"
+
+
+class Scenario:
+    def __init__(self, program, scale, tiled):
+        self.program = program
+        self.scale = scale
+        self.tiled = tiled
+        self.home = box(50 * scale, 5 * scale, 5 * scale)
+
+    def at_home(self, seen):
+        return seen[1] == self.home
+
+    def grown(self, seen):
+        side, _, rest = seen[1].partition("x")
+        height, x, y = rest.split("+")
+        return side == height and (x, y) == (str(5 * self.scale),) * 2 and int(side) > 60 * self.scale
+
+    def stays_home(self, after):
+        seen = wait_for(10, f"the button not at {self.home} {after}", self.program.look, self.at_home)
+        time.sleep(0.3)
+        again = self.program.look()
+        if again[1] != self.home:
+            raise Failure(f"the button moved {after}: it is at {again[1]}")
+        return seen
+
+    def client_is(self, width, height, when):
+        seen = self.program.look()[0]
+        wanted = f"{width * self.scale}x{height * self.scale}"
+        if seen != wanted:
+            raise Failure(f"the client area is {seen} device pixels {when}, not {wanted}")
+
+    def start_and_stop(self, press, how):
+        press()
+        print(f"growing after {how}: {wait_for(10, f'the button not growing after {how}', self.program.look, self.grown)}")
+        press()
+        print(f"home after {how}: {self.stays_home(f'after {how} again')}")
+        self.client_is(300, 300, f"after {how} again")
+
+    def run(self):
+        print(f"idle: {self.stays_home('before any click')}")
+        if self.tiled:
+            tile = self.program.node["window_rect"]
+            self.client_is(tile["width"], tile["height"], "at first, tiled")
+        else:
+            self.client_is(300, 300, "at first")
+        self.start_and_stop(lambda: self.program.click(30, 30), "a click")
+        self.start_and_stop(lambda: self.program.sway.key("space"), "Space")
+
+
+def close(program):
+    program.sway.msg(f"[pid={program.process.pid}]", "kill")
+    try:
+        status = program.process.wait(10)
+    except subprocess.TimeoutExpired:
+        raise Failure("the program did not end within 10 s of the compositor's close")
+    if status != 0:
+        raise Failure(f"the compositor's close ended the program with status {status}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tiled", action="store_true")
+    parser.add_argument("--scale", type=int, default=1)
+    parser.add_argument("title")
+    parser.add_argument("program")
+    options = parser.parse_args()
+    missing = [tool for tool in TOOLS if not shutil.which(tool)]
+    if missing:
+        lacking(" ".join(missing) + " (sway, wtype, wayvnc, grim, imagemagick)")
+    sway = None
+    try:
+        sway = Sway(not options.tiled, options.scale)
+        program = Program(sway, os.path.abspath(options.program), options.scale)
+        node = program.node
+        print(f"window: {node['shell']} app_id {node['app_id']} '{node['name']}' at {program.content()}")
+        if node["shell"] != "xdg_shell" or node["app_id"] != "zhmi" or not node["name"].startswith(options.title):
+            raise Failure(f"the window is not a native one of app_id zhmi titled '{options.title}'")
+        Scenario(program, options.scale, options.tiled).run()
+        close(program)
+    except Failure as failure:
+        print(f"FAIL: {failure}")
+        if sway:
+            print(f"the compositor's log:\n{sway.log('compositor.log')}\nthe program's output:\n{sway.log('program.log')}")
+        return 1
+    finally:
+        if sway:
+            sway.close()
+    print("PASS")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
