@@ -40,6 +40,23 @@ def wait_for(seconds, what, probe, done=bool):
         time.sleep(0.05)
 
 
+# What the compositors show where no window is: sway clears the output to a
+# quarter of white, and weston's background is given that colour.
+BACKGROUND = "srgb(63,63,63)"
+
+
+def read_surface(png):
+    """What the screenshot PNG shows, in device pixels: the surface, told
+    from the background around it by a border of that colour, and in it the
+    button, told from the form's colour at its corner. Returns the
+    surface's place (x, y) in the screenshot, its size and the button's box
+    as ImageMagick writes them (WxH, WxH+X+Y)."""
+    seen = subprocess.run(["convert", "png:-", "-bordercolor", BACKGROUND, "-border", "1", "-fuzz", "1%", "-trim",
+                           "-format", "%X %Y ", "-write", "info:", "+repage", "-fuzz", "3%", "-format", "%wx%h %@",
+                           "info:"], input=png, capture_output=True, check=True, timeout=20).stdout.decode().split()
+    return (int(seen[0]) - 1, int(seen[1]) - 1), seen[2], seen[3]
+
+
 def unprivileged_user():
     """The user the compositor and the program run as: the caller, unless
     root, then a system user of the test's own, made if missing."""
@@ -180,3 +197,34 @@ class Sway(Compositor):
 
     def key(self, name):
         self.run("wtype", "-k", name)
+
+
+class Weston(Compositor):
+    """weston's headless backend with its desktop shell, on an output of
+    1280 by 1024 with a plain background and no panel; its debugging
+    protocols on, which its screenshooter needs."""
+
+    def _start(self):
+        config = os.path.join(self.folder, "weston.ini")
+        with open(config, "w") as out:
+            out.write("[core]\nidle-time=0\n[shell]\nbackground-color=0xff3f3f3f\npanel-position=none\n")
+        self.server = self.start(["weston", "--backend=headless-backend.so", "--width=1280", "--height=1024",
+                                  "--use-pixman", "--debug", f"--config={config}", "--socket=wayland-1"],
+                                 "compositor.log")
+        self.env["WAYLAND_DISPLAY"] = wait_for(30, "no Wayland socket of weston", self._wayland_socket)
+
+    def globals(self):
+        """The interfaces weston offers its clients."""
+        return self.run("weston-info").decode()
+
+    def screenshot(self):
+        """The PNG of the whole output, as weston's screenshooter writes it
+        into the folder it runs in."""
+        self.run("weston-screenshooter")
+        shots = glob.glob(os.path.join(self.folder, "wayland-screenshot-*.png"))
+        if len(shots) != 1:
+            raise Failure(f"weston's screenshooter left {len(shots)} screenshots, not one")
+        with open(shots[0], "rb") as shot:
+            png = shot.read()
+        os.remove(shots[0])
+        return png

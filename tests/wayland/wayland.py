@@ -16,10 +16,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from lacking import lacking  # noqa: E402
-from compositor import Failure, Sway, wait_for  # noqa: E402
+from compositor import Failure, Sway, read_surface, wait_for  # noqa: E402
 
-# What sway shows where no window is: it clears the output to a quarter of white.
-BACKGROUND = "srgb(63,63,63)"
 TOOLS = ["sway", "swaymsg", "wtype", "wayvnc", "grim", "convert"]
 
 
@@ -51,18 +49,10 @@ class Program:
         return rect["x"] + content["x"], rect["y"] + content["y"], content["width"], content["height"]
 
     def look(self):
-        """What a screenshot of the content area shows, in device pixels: the
-        surface, told from the compositor's background around it by a
-        border of that colour, and in it the button, told from the form's
-        colour at its corner. Returns the surface's size and the button's
-        box as ImageMagick writes them; keeps the surface's place in the
-        content area for clicks."""
-        png = self.sway.screenshot(*self.content())
-        seen = subprocess.run(["convert", "png:-", "-bordercolor", BACKGROUND, "-border", "1", "-fuzz", "1%", "-trim",
-                               "-format", "%X %Y ", "-write", "info:", "+repage", "-fuzz", "3%", "-format", "%wx%h %@",
-                               "info:"], input=png, capture_output=True, check=True, timeout=20).stdout.decode().split()
-        self.surface = int(seen[0]) - 1, int(seen[1]) - 1
-        return tuple(seen[2:])
+        """What a screenshot of the content area shows, as read_surface
+        reads it; keeps the surface's place there for clicks."""
+        self.surface, *seen = read_surface(self.sway.screenshot(*self.content()))
+        return tuple(seen)
 
     def click(self, x, y):
         """A click at (X, Y) of the surface, in layout coordinates, as the
