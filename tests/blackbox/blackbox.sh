@@ -40,11 +40,11 @@ grown() { square_at_home && [ "$side" -gt $((60 * scale)) ]; }
 fail() { echo "FAIL: $*; the button is at $(button)"; exit 1; }
 
 wait_for 120 found_window || { echo "FAIL: no window titled '$title'"; exit 1; }
-wait_for 10 at_home || fail "the idle button is not at 5,5 50x50"
+wait_for 10 at_home || fail "the idle button is not at $((5 * scale)),$((5 * scale)) $((50 * scale))x$((50 * scale))"
 sleep 0.3
 at_home || fail "the button moved before any click"
 client=$(import -window "$wid" png:- 2>/dev/null | identify -format %wx%h -)
-[ -n "$wine" ] || [ "$client" = $((300 * scale))x$((300 * scale)) ] || fail "the client area is $client"
+[ -n "$wine" ] || [ "$client" = $((300 * scale))x$((300 * scale)) ] || fail "the client area is $client, not $((300 * scale))x$((300 * scale))"
 echo "idle: $(button)"
 
 xdotool mousemove --window "$wid" 30 30 click 1 2>/dev/null

@@ -110,6 +110,16 @@ class Compositor:
         return subprocess.run(command, env=self.env, check=True, capture_output=True, timeout=20, cwd=self.folder,
                               **self._as_user()).stdout
 
+    def reachable(self, path):
+        """PATH, or a copy of it in the private folder where the compositor's
+        user cannot run it in place, as in a checkout in root's home."""
+        if not self.user or subprocess.run(["test", "-x", path], **self._as_user()).returncode == 0:
+            return path
+        copy = os.path.join(self.folder, os.path.basename(path))
+        shutil.copy2(path, copy)
+        os.chown(copy, self.user.pw_uid, self.user.pw_gid)
+        return copy
+
     def _as_user(self):
         if not self.user:
             return {}

@@ -9,6 +9,7 @@ the compositor's close ends the program with status 0."""
 
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -29,7 +30,7 @@ class Program:
         self.scale = scale
         # A Wayland session: no X server, and the session's type as a
         # desktop's login sets it, from which Qt picks its platform.
-        self.process = sway.start([program], "program.log", XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="sway")
+        self.process = sway.start([sway.reachable(program)], "program.log", XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="sway")
         self.node = wait_for(60, f"no window of process {self.process.pid} in sway's tree", self.window)
         sway.pointer.move(sway.pointer.width - 1, sway.pointer.height - 1)
 
@@ -54,14 +55,15 @@ class Program:
         self.surface, *seen = read_surface(self.sway.screenshot(*self.content()))
         return tuple(seen)
 
-    def click(self, x, y):
-        """A click at (X, Y) of the surface, in layout coordinates, as the
-        last look placed it; then the pointer is put away in the output's
+    def click_button(self):
+        """A click in the middle of the button, where a fresh look finds it
+        (it may be moving); then the pointer is put away in the output's
         corner, out of the screenshots."""
+        width, height, x, y = map(int, re.match(r"(\d+)x(\d+)\+(\d+)\+(\d+)$", self.look()[1]).groups())
         left, top = self.content()[:2]
         pointer = self.sway.pointer
-        pointer.click(left * self.scale + self.surface[0] + x * self.scale,
-                      top * self.scale + self.surface[1] + y * self.scale)
+        pointer.click(left * self.scale + self.surface[0] + x + width // 2,
+                      top * self.scale + self.surface[1] + y + height // 2)
         pointer.move(pointer.width - 1, pointer.height - 1)
 
 
@@ -112,7 +114,7 @@ class Scenario:
             self.client_is(tile["width"], tile["height"], "at first, tiled")
         else:
             self.client_is(300, 300, "at first")
-        self.start_and_stop(lambda: self.program.click(30, 30), "a click")
+        self.start_and_stop(self.program.click_button, "a click")
         self.start_and_stop(lambda: self.program.sway.key("space"), "Space")
 
 

@@ -37,7 +37,7 @@ def scenario(weston, path):
         raise Failure(f"weston now offers {', '.join(offered)}: drive the black-box scenario on it")
     # Qt draws the frame itself on weston; without it the screenshot's one
     # surface on the background is the client area.
-    program = weston.start([path], "program.log", XDG_SESSION_TYPE="wayland", QT_WAYLAND_DISABLE_WINDOWDECORATION="1")
+    program = weston.start([weston.reachable(path)], "program.log", XDG_SESSION_TYPE="wayland", QT_WAYLAND_DISABLE_WINDOWDECORATION="1")
     print(f"idle: {wait_for(60, f'no client area of {HOME[0]} with the button at {HOME[1]}', lambda: look(weston, program), lambda seen: seen == HOME)}")
     time.sleep(0.3)
     seen = look(weston, program)
