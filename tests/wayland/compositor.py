@@ -11,10 +11,14 @@ import pwd
 import shutil
 import socket
 import subprocess
+import sys
 import tempfile
 import time
 
 from rfb import Pointer
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from lacking import lacking  # noqa: E402
 
 USER = "zhmi-wayland"
 
@@ -55,6 +59,30 @@ def read_surface(png):
                            "-format", "%X %Y ", "-write", "info:", "+repage", "-fuzz", "3%", "-format", "%wx%h %@",
                            "info:"], input=png, capture_output=True, check=True, timeout=20).stdout.decode().split()
     return (int(seen[0]) - 1, int(seen[1]) - 1), seen[2], seen[3]
+
+
+def run_scenario(tools, packages, make, scenario):
+    """Makes a compositor with MAKE and runs SCENARIO on it; returns the exit
+    status, having printed PASS, or FAIL with what failed and the logs.
+    Lacking any of TOOLS (from PACKAGES) it ends as lacking.py says."""
+    missing = [tool for tool in tools if not shutil.which(tool)]
+    if missing:
+        lacking(f"{' '.join(missing)} ({packages})")
+    compositor = None
+    try:
+        compositor = make()
+        scenario(compositor)
+    except Failure as failure:
+        print(f"FAIL: {failure}")
+        if compositor:
+            print(f"the compositor's log:\n{compositor.log('compositor.log')}\n"
+                  f"the program's output:\n{compositor.log('program.log')}")
+        return 1
+    finally:
+        if compositor:
+            compositor.close()
+    print("PASS")
+    return 0
 
 
 def unprivileged_user():

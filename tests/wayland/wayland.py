@@ -10,14 +10,11 @@ the compositor's close ends the program with status 0."""
 import argparse
 import os
 import re
-import shutil
 import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from lacking import lacking  # noqa: E402
-from compositor import Failure, Sway, read_surface, wait_for  # noqa: E402
+from compositor import Failure, Sway, read_surface, run_scenario, wait_for
 
 TOOLS = ["sway", "swaymsg", "wtype", "wayvnc", "grim", "convert"]
 
@@ -128,6 +125,16 @@ def close(program):
         raise Failure(f"the compositor's close ended the program with status {status}")
 
 
+def scenario(sway, options):
+    program = Program(sway, os.path.abspath(options.program), options.scale)
+    node = program.node
+    print(f"window: {node['shell']} app_id {node['app_id']} '{node['name']}' at {program.content()}")
+    if node["shell"] != "xdg_shell" or node["app_id"] != "zhmi" or not node["name"].startswith(options.title):
+        raise Failure(f"the window is not a native one of app_id zhmi titled '{options.title}'")
+    Scenario(program, options.scale, options.tiled).run()
+    close(program)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tiled", action="store_true")
@@ -135,29 +142,8 @@ def main():
     parser.add_argument("title")
     parser.add_argument("program")
     options = parser.parse_args()
-    missing = [tool for tool in TOOLS if not shutil.which(tool)]
-    if missing:
-        lacking(" ".join(missing) + " (sway, wtype, wayvnc, grim, imagemagick)")
-    sway = None
-    try:
-        sway = Sway(not options.tiled, options.scale)
-        program = Program(sway, os.path.abspath(options.program), options.scale)
-        node = program.node
-        print(f"window: {node['shell']} app_id {node['app_id']} '{node['name']}' at {program.content()}")
-        if node["shell"] != "xdg_shell" or node["app_id"] != "zhmi" or not node["name"].startswith(options.title):
-            raise Failure(f"the window is not a native one of app_id zhmi titled '{options.title}'")
-        Scenario(program, options.scale, options.tiled).run()
-        close(program)
-    except Failure as failure:
-        print(f"FAIL: {failure}")
-        if sway:
-            print(f"the compositor's log:\n{sway.log('compositor.log')}\nthe program's output:\n{sway.log('program.log')}")
-        return 1
-    finally:
-        if sway:
-            sway.close()
-    print("PASS")
-    return 0
+    return run_scenario(TOOLS, "sway, wtype, wayvnc, grim, imagemagick", lambda: Sway(not options.tiled, options.scale),
+                        lambda sway: scenario(sway, options))
 
 
 if __name__ == "__main__":

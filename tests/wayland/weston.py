@@ -9,13 +9,10 @@ either protocol, this fails, asking for the scenario to be driven here."""
 
 import os
 import re
-import shutil
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from lacking import lacking  # noqa: E402
-from compositor import Failure, Weston, read_surface, wait_for  # noqa: E402
+from compositor import Failure, Weston, read_surface, run_scenario, wait_for
 
 TOOLS = ["weston", "weston-screenshooter", "weston-info", "convert"]
 INPUT_PROTOCOLS = ["zwlr_virtual_pointer_manager_v1", "zwp_virtual_keyboard_manager_v1"]
@@ -49,23 +46,7 @@ def scenario(weston, path):
 
 
 def main():
-    missing = [tool for tool in TOOLS if not shutil.which(tool)]
-    if missing:
-        lacking(" ".join(missing) + " (weston, imagemagick)")
-    weston = None
-    try:
-        weston = Weston()
-        scenario(weston, os.path.abspath(sys.argv[1]))
-    except Failure as failure:
-        print(f"FAIL: {failure}")
-        if weston:
-            print(f"the compositor's log:\n{weston.log('compositor.log')}\nthe program's output:\n{weston.log('program.log')}")
-        return 1
-    finally:
-        if weston:
-            weston.close()
-    print("PASS")
-    return 0
+    return run_scenario(TOOLS, "weston, imagemagick", Weston, lambda weston: scenario(weston, os.path.abspath(sys.argv[1])))
 
 
 if __name__ == "__main__":
