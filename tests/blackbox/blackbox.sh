@@ -3,8 +3,10 @@
 # the X display in DISPLAY, and checks the button's bounds in screenshots of
 # its window titled TITLE: idle at home and staying there, growing after a
 # click, home again after another click and staying there, the program still
-# running. With --wine, for the Windows program under Wine, whose button's
-# border may stand a pixel off and whose face strays further from the
+# running; and, but under Wine, a client area of 300 by 300. Under
+# QT_SCALE_FACTOR, a whole number, these are read in device pixels. With
+# --wine, for the Windows program under Wine, whose button's border may
+# stand a pixel off and whose face strays further from the
 # window's colour; the window is then closed with Alt+F4, which must end the
 # program.
 set -euo pipefail
@@ -18,7 +20,6 @@ shift
 source "$(dirname "$0")/../support/window.sh"
 need_display
 slack=0
-# Under QT_SCALE_FACTOR (a whole number) the window is read in device pixels.
 scale=${QT_SCALE_FACTOR:-1}
 button_fuzz=3%
 [ -z "$wine" ] || { slack=1 button_fuzz=10%; }
