@@ -3,8 +3,10 @@
 # the X display in DISPLAY, and checks the button's bounds in screenshots of
 # its window titled TITLE: idle at home and staying there, growing after a
 # click, home again after another click and staying there, the program still
-# running. With --wine, for the Windows program under Wine, whose button's
-# border may stand a pixel off and whose face strays further from the
+# running; and, but under Wine, a client area of 300 by 300. Under
+# QT_SCALE_FACTOR, a whole number, these are read in device pixels. With
+# --wine, for the Windows program under Wine, whose button's border may
+# stand a pixel off and whose face strays further from the
 # window's colour; the window is then closed with Alt+F4, which must end the
 # program.
 set -euo pipefail
@@ -18,6 +20,7 @@ shift
 source "$(dirname "$0")/../support/window.sh"
 need_display
 slack=0
+scale=${QT_SCALE_FACTOR:-1}
 button_fuzz=3%
 [ -z "$wine" ] || { slack=1 button_fuzz=10%; }
 
@@ -31,16 +34,18 @@ near() { [ $(($1 - $2)) -ge -"$slack" ] && [ $(($1 - $2)) -le "$slack" ]; }
 square_at_home() {
   [[ $(button) =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
   side=${BASH_REMATCH[1]}
-  near "$side" "${BASH_REMATCH[2]}" && near "${BASH_REMATCH[3]}" 5 && near "${BASH_REMATCH[4]}" 5
+  near "$side" "${BASH_REMATCH[2]}" && near "${BASH_REMATCH[3]}" $((5 * scale)) && near "${BASH_REMATCH[4]}" $((5 * scale))
 }
-at_home() { square_at_home && near "$side" 50; }
-grown() { square_at_home && [ "$side" -gt 60 ]; }
+at_home() { square_at_home && near "$side" $((50 * scale)); }
+grown() { square_at_home && [ "$side" -gt $((60 * scale)) ]; }
 fail() { echo "FAIL: $*; the button is at $(button)"; exit 1; }
 
 wait_for 120 found_window || { echo "FAIL: no window titled '$title'"; exit 1; }
-wait_for 10 at_home || fail "the idle button is not at 5,5 50x50"
+wait_for 10 at_home || fail "the idle button is not at $((5 * scale)),$((5 * scale)) $((50 * scale))x$((50 * scale))"
 sleep 0.3
 at_home || fail "the button moved before any click"
+client=$(import -window "$wid" png:- 2>/dev/null | identify -format %wx%h -)
+[ -n "$wine" ] || [ "$client" = $((300 * scale))x$((300 * scale)) ] || fail "the client area is $client, not $((300 * scale))x$((300 * scale))"
 echo "idle: $(button)"
 
 xdotool mousemove --window "$wid" 30 30 click 1 2>/dev/null
