@@ -35,19 +35,19 @@ square_at_home() {
 }
 at_home() { square_at_home && near "$side" 50; }
 grown() { square_at_home && [ "$side" -gt 60 ]; }
-fail() { echo "FAIL: $*; the button is at $(button)"; exit 1; }
+fail() { echo "FAIL: $*; the button is at $(button || echo "no screenshot; $(seen_windows)")"; exit 1; }
 
-wait_for 120 found_window || { echo "FAIL: no window titled '$title'"; exit 1; }
+await_window 60 || exit 1
 wait_for 10 at_home || fail "the idle button is not at 5,5 50x50"
 sleep 0.3
 at_home || fail "the button moved before any click"
 echo "idle: $(button)"
 
-xdotool mousemove --window "$wid" 30 30 click 1 2>/dev/null
+timeout 10 xdotool mousemove --window "$wid" 30 30 click 1 2>/dev/null
 wait_for 10 grown || fail "the button did not grow after a click"
 echo "growing: $(button)"
 
-xdotool mousemove --window "$wid" 30 30 click 1 2>/dev/null
+timeout 10 xdotool mousemove --window "$wid" 30 30 click 1 2>/dev/null
 wait_for 10 at_home || fail "a second click did not bring the button home"
 sleep 0.3
 at_home || fail "the button moved after the stop"
@@ -55,7 +55,7 @@ echo "home: $(button)"
 ended && { echo "FAIL: the program ended"; exit 1; }
 
 if [ -n "$wine" ]; then
-  xdotool key --window "$wid" alt+F4 2>/dev/null
+  timeout 10 xdotool key --window "$wid" alt+F4 2>/dev/null
   wait_for 10 ended || fail "the program did not end when its window was closed"
 fi
 echo "PASS"

@@ -154,7 +154,7 @@ seen_windows() {
 }
 
 # await_window SECONDS: waits for the program's window titled title to be
-# shown and sets wid. The test fails, saying what it saw, when SECONDS pass
+# shown and sets wid. It fails, saying what it saw, when SECONDS pass
 # or the program ends first, or as soon as its window has been there unmapped
 # for unmapped_limit seconds (20 unless set): a window that no one maps, or
 # that a window manager did not take.
@@ -163,7 +163,7 @@ await_window() {
   until found_window; do
     if ended || [ "$SECONDS" -ge "$limit" ]; then
       echo "FAIL: no window titled '$title' shown in $1 s: $(seen_windows)"
-      exit 1
+      return 1
     fi
     if [ -z "$(unshown_windows "$pid" "$title")" ]; then
       unmapped_since=
@@ -171,7 +171,7 @@ await_window() {
       unmapped_since=$SECONDS
     elif [ $((SECONDS - unmapped_since)) -ge "${unmapped_limit:-20}" ]; then
       echo "FAIL: the window titled '$title' stayed unmapped for ${unmapped_limit:-20} s: $(seen_windows)"
-      exit 1
+      return 1
     fi
     sleep 0.1
   done
