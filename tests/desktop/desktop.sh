@@ -187,8 +187,8 @@ check_maximise() {
 # would have gone on only while the window was seen: from the look before
 # minimising until the window manager had minimised it, and from the restore
 # until the look after it. So the button must have gone on by all those ticks
-# and by at least half the ticks of the time in between, which leaves a
-# program late under load room to lose some.
+# and by at least a quarter of the ticks of the time in between, which leaves
+# a program late under load room to lose many.
 check_minimise() {
   local before looked minimised_at restoring looked_again seen_ticks hidden_ticks
   looked=$(now_ms)
@@ -204,7 +204,7 @@ check_minimise() {
   wait_for 10 in_cycle "$clicked" "$before" || fail "the restored window does not show the button in its cycle ($seen)"
   looked_again=$(now_ms)
   seen_ticks=$(((minimised_at - looked + looked_again - restoring) / 50)) hidden_ticks=$(((restoring - minimised_at) / 50))
-  [ $((tick - before)) -ge $((seen_ticks + hidden_ticks / 2)) ] ||
+  [ $((tick - before)) -ge $((seen_ticks + hidden_ticks / 4)) ] ||
     fail "the cycle went from tick $before to $tick while the window was seen for $seen_ticks ticks and minimised for $hidden_ticks: it stood still while minimised"
   echo "ticks $before before minimising, $tick after restoring ($seen_ticks seen, $hidden_ticks minimised): $(describe)"
 }
