@@ -149,8 +149,12 @@ seen_windows() {
   local w managed
   ended && echo -n "the program has ended; " || echo -n "the program runs; "
   for w in $(unshown_windows "$pid" "$title"); do echo -n "its window $w is $(map_state "$w"); "; done
-  managed=$(timeout 10 xprop -root _NET_CLIENT_LIST 2>/dev/null | sed -n 's/.*# //p')
-  [[ $managed == *[0-9]* ]] && echo "the window manager manages [$managed]" || echo "the window manager manages no window"
+  managed=$(timeout 10 xprop -root _NET_CLIENT_LIST 2>/dev/null | sed -n 's/.*# */[/p')
+  case $managed in
+    "") echo "no window manager lists its windows" ;;
+    "[") echo "the window manager manages no window" ;;
+    *) echo "the window manager manages $managed]" ;;
+  esac
 }
 
 # await_window SECONDS: waits for the program's window titled title to be

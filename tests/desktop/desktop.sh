@@ -249,7 +249,7 @@ check_screenshot() {
 start_desktop
 "$@" &
 pid=$!
-await_window 120 || exit 1
+await_window 60 || exit 1
 wait_for 10 at_home || fail "the idle button is not at home"
 case $check in
   framed) check_framed ;;
