@@ -47,8 +47,7 @@ timeout 10 xdotool mousemove --window "$wid" 30 30 click 1 2>/dev/null
 wait_for 10 grown || fail "the button did not grow after a click"
 echo "growing: $(button)"
 
-timeout 10 xdotool mousemove --window "$wid" 30 30 click 1 2>/dev/null
-wait_for 10 at_home || fail "a second click did not bring the button home"
+click_seen "$wid" "$button_fuzz" at_home || fail "clicks where the moving button was seen did not bring it home"
 sleep 0.3
 at_home || fail "the button moved after the stop"
 echo "home: $(button)"

@@ -47,7 +47,7 @@ for ((run = 1; run <= runs; run++)); do
   else
     failed=1
     echo "run $run of $runs beside $busy busy loops: FAIL in $((SECONDS - start)) s:" \
-      "$(sed -n '/tests FAILED:/,$s/^ *[0-9]* - \([^ ]*\).*/\1/p' "$log" | xargs) (log: $log)"
+      "$(sed -n '/tests FAILED:/,$s/^[[:space:]]*[0-9]* - \([^ ]*\).*/\1/p' "$log" | xargs) (log: $log)"
   fi
 done
 exit "$failed"

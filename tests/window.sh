@@ -41,11 +41,10 @@ wait_for() {
 
 # is_id ID: ID names a window. Every helper that reads a window refuses an
 # empty id: xwininfo, xprop and import given none ask for a click on the
-# screen instead, and wait for ever.
+# screen instead, and wait for ever. Every call to the display runs under
+# timeout too, so that a server or a window manager that stops answering
+# fails the call instead of hanging the test.
 is_id() { [[ $1 =~ ^(0x[0-9a-fA-F]+|[0-9]+)$ ]] || { echo "no window id ('$1')" >&2; return 1; }; }
-
-# Every call to the display below runs under timeout, so that a server or a
-# window manager that stops answering fails the call instead of hanging the test.
 
 # button_box WINDOW FUZZ: the bounding box, WxH+X+Y, of what in a screenshot of
 # WINDOW differs from its corner colour: the button on the window's face.
@@ -98,13 +97,26 @@ answers_clicks() {
     click_box "$window" "$home"
     wait_for 10 box_is_not "$window" "$fuzz" "$home" || { echo "a click on the idle button did not start it"; return 1; }
   fi
-  click_box "$window" "$(button_box "$window" "$fuzz")"
-  wait_for 10 box_is "$window" "$fuzz" "$home" ||
+  click_seen "$window" "$fuzz" box_is "$window" "$fuzz" "$home" ||
     { echo "a click on the moving button did not bring it home: it is at $(button_box "$window" "$fuzz")"; return 1; }
 }
 box_is() { [ "$(button_box "$1" "$2")" = "$3" ]; }
 # box_is_not WINDOW FUZZ BOX: the button is seen, elsewhere than BOX.
 box_is_not() { local box; box=$(button_box "$1" "$2") && [ "$box" != "$3" ]; }
+# click_seen WINDOW FUZZ COMMAND...: clicks the middle of the button where a
+# screenshot of WINDOW shows it, until COMMAND succeeds within 5 s of a
+# click, three clicks at most. Under load the moving button may go on from
+# under the point between the screenshot and the click, which then does
+# nothing.
+click_seen() {
+  local window=$1 fuzz=$2 try
+  shift 2
+  for try in 1 2 3; do
+    click_box "$window" "$(button_box "$window" "$fuzz")"
+    wait_for 5 "$@" && return 0
+  done
+  return 1
+}
 # click_box WINDOW BOX: clicks the middle of BOX in WINDOW.
 click_box() {
   is_id "$1" && [[ $2 =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
@@ -125,7 +137,7 @@ family() {
 own_window() {
   local p w
   for p in $(family "$1"); do
-    w=$(xdotool search --all --onlyvisible --pid "$p" --name "$2" 2>/dev/null | head -n 1)
+    w=$(timeout 10 xdotool search --all --onlyvisible --pid "$p" --name "$2" 2>/dev/null | head -n 1)
     [ -n "$w" ] && { echo "$w"; return 0; }
   done
   return 1
@@ -134,9 +146,9 @@ own_window() {
 # found_window: sets wid to the program's window titled title; for wait_for.
 found_window() { wid=$(own_window "$pid" "$title") && [ -n "$wid" ]; }
 
-# unshown_windows PID TITLE: the windows titled TITLE of PID and the processes
+# titled_windows PID TITLE: the windows titled TITLE of PID and the processes
 # it started, mapped or not.
-unshown_windows() {
+titled_windows() {
   local p
   for p in $(family "$1"); do timeout 10 xdotool search --all --pid "$p" --name "$2" 2>/dev/null; done
 }
@@ -148,7 +160,7 @@ map_state() { is_id "$1" && timeout 10 xwininfo -id "$1" 2>/dev/null | sed -n 's
 seen_windows() {
   local w managed
   ended && echo -n "the program has ended; " || echo -n "the program runs; "
-  for w in $(unshown_windows "$pid" "$title"); do echo -n "its window $w is $(map_state "$w"); "; done
+  for w in $(titled_windows "$pid" "$title"); do echo -n "its window $w is $(map_state "$w"); "; done
   managed=$(timeout 10 xprop -root _NET_CLIENT_LIST 2>/dev/null | sed -n 's/.*# */[/p')
   case $managed in
     "") echo "no window manager lists its windows" ;;
@@ -160,8 +172,8 @@ seen_windows() {
 # await_window SECONDS: waits for the program's window titled title to be
 # shown and sets wid. It fails, saying what it saw, when SECONDS pass
 # or the program ends first, or as soon as its window has been there unmapped
-# for unmapped_limit seconds (20 unless set): a window that no one maps, or
-# that a window manager did not take.
+# for 20 seconds: a window that no one maps, or that a window manager did not
+# take.
 await_window() {
   local limit=$((SECONDS + $1)) unmapped_since=
   until found_window; do
@@ -169,12 +181,12 @@ await_window() {
       echo "FAIL: no window titled '$title' shown in $1 s: $(seen_windows)"
       return 1
     fi
-    if [ -z "$(unshown_windows "$pid" "$title")" ]; then
+    if [ -z "$(titled_windows "$pid" "$title")" ]; then
       unmapped_since=
     elif [ -z "$unmapped_since" ]; then
       unmapped_since=$SECONDS
-    elif [ $((SECONDS - unmapped_since)) -ge "${unmapped_limit:-20}" ]; then
-      echo "FAIL: the window titled '$title' stayed unmapped for ${unmapped_limit:-20} s: $(seen_windows)"
+    elif [ $((SECONDS - unmapped_since)) -ge 20 ]; then
+      echo "FAIL: the window titled '$title' stayed unmapped for 20 s: $(seen_windows)"
       return 1
     fi
     sleep 0.1

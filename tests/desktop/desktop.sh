@@ -21,8 +21,8 @@ source "$here/../../scripts/lib/display.sh"
 # start_desktop: starts an Xvfb of its own, then openbox on it, and waits
 # until openbox manages windows. Openbox claims the screen first
 # (_NET_SUPPORTING_WM_CHECK, _OPENBOX_PID), then sets up its desktops and
-# theme (_OB_THEME) and only then enters its event loop: a window mapped
-# before that stays unmapped and unmanaged for good. So the program starts
+# theme (_OB_THEME) and only then enters its event loop: a window mapped in
+# between stays unmapped and unmanaged for good. So the program starts
 # only once openbox has answered a request of its event loop: a switch to the
 # second desktop and back.
 start_desktop() {
@@ -66,7 +66,7 @@ states() { is_id "$wid" && timeout 10 xprop -id "$wid" _NET_WM_STATE | sed -n 's
 maximised() { [[ $(states) == *MAXIMIZED_VERT*MAXIMIZED_HORZ* || $(states) == *MAXIMIZED_HORZ*MAXIMIZED_VERT* ]]; }
 minimised() { [[ $(states) == *_NET_WM_STATE_HIDDEN* ]]; }
 describe() {
-  is_id "$wid" 2>/dev/null || { seen_windows; return; }
+  is_id "${wid:-}" 2>/dev/null || { seen_windows; return; }
   echo "client $(client), frame extents $(extents), state [$(states)], button $(button || echo unseen)"
 }
 
@@ -106,16 +106,35 @@ cycle_box() {
 }
 ticks_since() { echo $((($(date +%s%N) - $1) / 50000000)); }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
-# in_cycle START FROM: the button stands where the cycle started at START
-# (nanoseconds) is after some tick from FROM up to the clock's count, and sets
-# tick to the latest such. The program may run late under load, never early.
+# in_cycle START FROM: two screenshots in a row show the button where the
+# cycle started at START (nanoseconds) puts it after exactly one pair of
+# ticks from FROM up to the clock's count, the second at most 20 ticks after
+# the first; sets tick to the second and shot_start and shot_end to the
+# times, in milliseconds, before the first screenshot and after the second.
+# The program may run late under load, never early. One screenshot is not
+# enough: shrinking into a corner and growing out of it, the button passes
+# through the same boxes, and it fills the window at the end of four phases.
 in_cycle() {
-  local box n
-  box=$(button) || { seen="by tick $(ticks_since "$1") there was no screenshot of the button"; return 1; }
-  for ((n = $(ticks_since "$1") + 3; n >= $2; n--)); do
-    is_square "$box" $(cycle_box "$n") && { tick=$n; return 0; }
+  local first second last n m side x y found= firsts=() seconds=()
+  shot_start=$(now_ms)
+  first=$(button) && second=$(button) ||
+    { seen="by tick $(ticks_since "$1") there was no screenshot of the button"; return 1; }
+  shot_end=$(now_ms)
+  last=$(($(ticks_since "$1") + 3))
+  for ((n = $2; n <= last; n++)); do
+    read -r side x y <<<"$(cycle_box "$n")"
+    is_square "$first" "$side" "$x" "$y" && firsts+=("$n")
+    is_square "$second" "$side" "$x" "$y" && seconds+=("$n")
   done
-  seen="by tick $(ticks_since "$1") the button was at $box"
+  for n in "${firsts[@]}"; do
+    for m in "${seconds[@]}"; do
+      [ "$m" -ge "$n" ] && [ $((m - n)) -le 20 ] || continue
+      [ -z "$found" ] || { seen="the button at $first then $second fits ticks $found and $m"; return 1; }
+      found=$m
+    done
+  done
+  [ -n "$found" ] && { tick=$found; return 0; }
+  seen="by tick $last the button was at $first then $second"
   return 1
 }
 
@@ -131,16 +150,10 @@ click_button() {
 }
 # clicked: the time the cycle was started, in nanoseconds.
 clicked=
-# stop_animation: clicks the moving button until the cycle stops at home. A
-# click that lands beside it, as it moves on between the screenshot and the
-# click, does nothing and is tried again.
+# stop_animation: clicks the moving button where it is seen until the cycle stops at home.
 stop_animation() {
-  local try
-  for try in 1 2 3; do
-    click_button
-    wait_for 5 at_home && { clicked=; return 0; }
-  done
-  fail "three clicks where the button was seen did not stop the cycle"
+  click_seen "$wid" "$button_fuzz" at_home || fail "three clicks where the button was seen did not stop the cycle"
+  clicked=
 }
 start_animation() {
   click_button
@@ -188,24 +201,42 @@ check_maximise() {
 # minimising until the window manager had minimised it, and from the restore
 # until the look after it. So the button must have gone on by all those ticks
 # and by at least a quarter of the ticks of the time in between, which leaves
-# a program late under load room to lose many.
+# a program late under load room to lose many. When the window was seen for
+# more than half the time it was minimised, as on a machine so loaded that
+# its screenshots take seconds, a late program could fall short without
+# having stood still: that try tells nothing, and the cycle is started again
+# for another, three in all.
 check_minimise() {
-  local before looked minimised_at restoring looked_again seen_ticks hidden_ticks
-  looked=$(now_ms)
-  in_cycle "$clicked" 0 || fail "the button is not in its cycle before minimising ($seen)"
-  before=$tick
+  local try
+  for try in 1 2 3; do
+    minimise_once && return 0
+    [ "$seen_ticks" -gt $((hidden_ticks / 2)) ] ||
+      fail "the cycle went from tick $before to $tick while the window was seen for $seen_ticks ticks and minimised for $hidden_ticks: it stood still while minimised"
+    echo "cannot tell from ticks $before to $tick, seen for $seen_ticks and minimised for $hidden_ticks: trying again"
+    stop_animation
+    start_animation
+  done
+  fail "three tries could not tell whether the cycle went on while minimised"
+}
+# minimise_once: minimises the window for 10 s and restores it; sets before and
+# tick, the cycle's ticks before and after, and seen_ticks and hidden_ticks,
+# the ticks of the time the window was seen around the minimise and of the
+# time it was minimised. Fails when the cycle went on by less than needed.
+minimise_once() {
+  local looked minimised_at restoring looked_again
+  wait_for 10 in_cycle "$clicked" 0 || fail "the button is not in its cycle before minimising ($seen)"
+  before=$tick looked=$shot_start
   timeout 10 xdotool windowminimize "$wid"
   wait_for 10 minimised || fail "the window manager did not minimise the window"
   minimised_at=$(now_ms)
-  sleep 5
+  sleep 10
   restoring=$(now_ms)
   timeout 10 wmctrl -i -a "$wid"
   wait_for 10 eval '! minimised' || fail "the window manager did not restore the window"
   wait_for 10 in_cycle "$clicked" "$before" || fail "the restored window does not show the button in its cycle ($seen)"
-  looked_again=$(now_ms)
+  looked_again=$shot_end
   seen_ticks=$(((minimised_at - looked + looked_again - restoring) / 50)) hidden_ticks=$(((restoring - minimised_at) / 50))
-  [ $((tick - before)) -ge $((seen_ticks + hidden_ticks / 4)) ] ||
-    fail "the cycle went from tick $before to $tick while the window was seen for $seen_ticks ticks and minimised for $hidden_ticks: it stood still while minimised"
+  [ $((tick - before)) -ge $((seen_ticks + hidden_ticks / 4)) ] || return 1
   echo "ticks $before before minimising, $tick after restoring ($seen_ticks seen, $hidden_ticks minimised): $(describe)"
 }
 
