@@ -129,7 +129,7 @@ in_cycle() {
   for n in "${firsts[@]}"; do
     for m in "${seconds[@]}"; do
       [ "$m" -ge "$n" ] && [ $((m - n)) -le 20 ] || continue
-      [ -z "$found" ] || { seen="the button at $first then $second fits ticks $found and $m"; return 1; }
+      [ -z "$found" ] || [ "$found" = "$m" ] || { seen="the button at $first then $second fits ticks $found and $m"; return 1; }
       found=$m
     done
   done
