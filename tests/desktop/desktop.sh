@@ -108,19 +108,22 @@ ticks_since() { echo $((($(date +%s%N) - $1) / 50000000)); }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # in_cycle START FROM: two screenshots in a row show the button where the
 # cycle started at START (nanoseconds) puts it after exactly one pair of
-# ticks from FROM up to the clock's count, the second at most 20 ticks after
-# the first; sets tick to the second and shot_start and shot_end to the
+# ticks from FROM up to the clock's count, the second no more ticks after the
+# first than the screenshots took; sets tick to the second and shot_start and shot_end to the
 # times, in milliseconds, before the first screenshot and after the second.
 # The program may run late under load, never early. One screenshot is not
 # enough: shrinking into a corner and growing out of it, the button passes
 # through the same boxes, and it fills the window at the end of four phases.
+# Nor can a look tell which cycle it sees once a whole cycle's time has passed
+# since FROM.
 in_cycle() {
-  local first second last n m side x y found= firsts=() seconds=()
+  local first second last took n m side x y found= firsts=() seconds=()
   shot_start=$(now_ms)
   first=$(button) && second=$(button) ||
     { seen="by tick $(ticks_since "$1") there was no screenshot of the button"; return 1; }
   shot_end=$(now_ms)
-  last=$(($(ticks_since "$1") + 3))
+  last=$(($(ticks_since "$1") + 3)) took=$(((shot_end - shot_start) / 50 + 3))
+  [ $((last - $2)) -lt 385 ] || { seen="a whole cycle's time passed since tick $2"; return 1; }
   for ((n = $2; n <= last; n++)); do
     read -r side x y <<<"$(cycle_box "$n")"
     is_square "$first" "$side" "$x" "$y" && firsts+=("$n")
@@ -128,7 +131,7 @@ in_cycle() {
   done
   for n in "${firsts[@]}"; do
     for m in "${seconds[@]}"; do
-      [ "$m" -ge "$n" ] && [ $((m - n)) -le 20 ] || continue
+      [ "$m" -ge "$n" ] && [ $((m - n)) -le "$took" ] || continue
       [ -z "$found" ] || [ "$found" = "$m" ] || { seen="the button at $first then $second fits ticks $found and $m"; return 1; }
       found=$m
     done
