@@ -38,29 +38,28 @@ square_at_home() {
 }
 at_home() { square_at_home && near "$side" $((50 * scale)); }
 grown() { square_at_home && [ "$side" -gt $((60 * scale)) ]; }
-fail() { echo "FAIL: $*; the button is at $(button)"; exit 1; }
+fail() { echo "FAIL: $*; the button is at $(button || echo "no screenshot; $(seen_windows)")"; exit 1; }
 
-wait_for 120 found_window || { echo "FAIL: no window titled '$title'"; exit 1; }
+await_window 60 || exit 1
 wait_for 10 at_home || fail "the idle button is not at $((5 * scale)),$((5 * scale)) $((50 * scale))x$((50 * scale))"
 sleep 0.3
 at_home || fail "the button moved before any click"
-client=$(import -window "$wid" png:- 2>/dev/null | identify -format %wx%h -)
+client=$(timeout 10 import -window "$wid" png:- 2>/dev/null | identify -format %wx%h -)
 [ -n "$wine" ] || [ "$client" = $((300 * scale))x$((300 * scale)) ] || fail "the client area is $client, not $((300 * scale))x$((300 * scale))"
 echo "idle: $(button)"
 
-xdotool mousemove --window "$wid" 30 30 click 1 2>/dev/null
+timeout 10 xdotool mousemove --window "$wid" 30 30 click 1 2>/dev/null
 wait_for 10 grown || fail "the button did not grow after a click"
 echo "growing: $(button)"
 
-xdotool mousemove --window "$wid" 30 30 click 1 2>/dev/null
-wait_for 10 at_home || fail "a second click did not bring the button home"
+click_seen "$wid" "$button_fuzz" at_home || fail "clicks where the moving button was seen did not bring it home"
 sleep 0.3
 at_home || fail "the button moved after the stop"
 echo "home: $(button)"
 ended && { echo "FAIL: the program ended"; exit 1; }
 
 if [ -n "$wine" ]; then
-  xdotool key --window "$wid" alt+F4 2>/dev/null
+  timeout 10 xdotool key --window "$wid" alt+F4 2>/dev/null
   wait_for 10 ended || fail "the program did not end when its window was closed"
 fi
 echo "PASS"

@@ -4,7 +4,7 @@
 # peak of the last third exceeds the peak of the first third by more than a
 # small margin: memory that grows with use is a leak. One whole cycle runs
 # first, so that the style's caches hold the button at every size before
-# anything is measured. Screenshots show that the clicks were answered: the
+# anything is measured: the button is seen by each corner in turn. Screenshots show that the clicks were answered: the
 # first starts the button, the one after the cycle brings it home, and at the
 # end it still starts and stops.
 set -euo pipefail
@@ -20,8 +20,7 @@ export QT_STYLE_OVERRIDE=Windows
 pid=
 trap '[ -z "$pid" ] || kill -KILL $pid 2>/dev/null || true' EXIT
 
-source "$(dirname "$0")/../support/window.sh"
-window() { wid=$(own_window "$pid" 'Задание') && [ -n "$wid" ]; }
+title='Задание'
 fuzz=3%
 # Anonymous memory only: a leak grows the heap, while pages of mapped files
 # (libraries, fonts) come in as they are first touched.
@@ -29,22 +28,21 @@ rss_kb() { awk '/^RssAnon:/ { print $2 }' "/proc/$pid/status"; }
 
 "$program" >/dev/null 2>&1 &
 pid=$!
-for _ in $(seq 600); do window && break; sleep 0.1; done
-[ -n "${wid:-}" ] || { echo "FAIL: no window"; exit 1; }
+await_window 60 || exit 1
 wait_for 10 box_is "$wid" "$fuzz" 50x50+5+5 || { echo "FAIL: the idle button is at $(button_box "$wid" "$fuzz")"; exit 1; }
 home=50x50+5+5
 
-xdotool mousemove --window "$wid" 20 20 click 1
+timeout 10 xdotool mousemove --window "$wid" 20 20 click 1
 wait_for 10 box_is_not "$wid" "$fuzz" "$home" || { echo "FAIL: the first click did not start the button"; exit 1; }
-sleep 20
-xdotool mousemove --window "$wid" 20 20 click 1
+through_cycle "$wid" "$fuzz" 30 || { echo "FAIL: the first click did not take the button through its cycle"; exit 1; }
+timeout 10 xdotool mousemove --window "$wid" 20 20 click 1
 wait_for 10 box_is "$wid" "$fuzz" "$home" || { echo "FAIL: a click after the cycle did not bring the button home"; exit 1; }
 
 first=0 last=0 clicks=0
 start=$SECONDS
 while [ $((SECONDS - start)) -lt "$seconds" ]; do
   if [ $((RANDOM % 3)) -eq 0 ]; then
-    xdotool mousemove --window "$wid" $((RANDOM % 300)) $((RANDOM % 300)) click 1
+    timeout 10 xdotool mousemove --window "$wid" $((RANDOM % 300)) $((RANDOM % 300)) click 1
     clicks=$((clicks + 1))
   fi
   sleep "0.$((RANDOM % 10))"

@@ -11,7 +11,8 @@ err=$(mktemp)
 pid=
 trap 'rm -f "$err"; [ -z "$pid" ] || kill -KILL $pid 2>/dev/null || true' EXIT
 
-animating() { [ "$(button)" != 50x50+5+5 ]; }
+# animating: a screenshot shows the button away from its rest.
+animating() { local box; box=$(button) && [ "$box" != 50x50+5+5 ]; }
 
 # check SIGNAL PROGRAM TITLE EXPECTED_STATUS [click]
 check() {
@@ -19,10 +20,10 @@ check() {
   title=$3
   "$binary" 2>"$err" &
   pid=$!
-  wait_for 60 found_window || { echo "FAIL: no window titled '$title'"; exit 1; }
+  await_window 60 || { cat "$err"; exit 1; }
   if [ -n "$click" ]; then
-    xdotool mousemove --window "$wid" 30 30 click 1
-    wait_for 10 animating || { echo "FAIL: the button did not move after a click"; exit 1; }
+    timeout 10 xdotool mousemove --window "$wid" 30 30 click 1
+    wait_for 10 animating || { echo "FAIL: the button did not move after a click: $(button || echo "no screenshot of it; $(seen_windows)")"; exit 1; }
   fi
   kill -s "$signal" $pid
   wait_for 10 ended || { echo "FAIL: still running 10 s after SIG$signal"; exit 1; }

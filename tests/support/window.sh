@@ -39,9 +39,51 @@ wait_for() {
   done
 }
 
+# is_id ID: ID names a window. Every helper that reads a window refuses an
+# empty id: xwininfo, xprop and import given none ask for a click on the
+# screen instead, and wait for ever. Every call to the display runs under
+# timeout too, so that a server or a window manager that stops answering
+# fails the call instead of hanging the test.
+is_id() { [[ $1 =~ ^(0x[0-9a-fA-F]+|[0-9]+)$ ]] || { echo "no window id ('$1')" >&2; return 1; }; }
+
 # button_box WINDOW FUZZ: the bounding box, WxH+X+Y, of what in a screenshot of
 # WINDOW differs from its corner colour: the button on the window's face.
-button_box() { import -window "$1" png:- 2>/dev/null | convert - -fuzz "$2" -format '%@' info:; }
+# Fails, printing nothing, when there is no screenshot to read (no window, or
+# not mapped), so that no caller takes the lack of a box for a box.
+button_box() {
+  local box
+  is_id "$1" || return 1
+  box=$(timeout 10 import -window "$1" png:- 2>/dev/null | convert - -fuzz "$2" -format '%@' info: 2>/dev/null
+    [ "${PIPESTATUS[0]}${PIPESTATUS[1]}" = 00 ]) || return 1
+  [[ $box =~ ^[0-9]+x[0-9]+\+[0-9]+\+[0-9]+$ ]] && echo "$box"
+}
+
+# corner BOX: which corner of its window the button in BOX stands by: 0 the
+# top left, where it starts, 1 the top right, 2 the bottom right, 3 the bottom
+# left. A box a few pixels from the home corner's edges still counts there,
+# as a widget set may draw its border a pixel off.
+corner() {
+  [[ $1 =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
+  local right=$((BASH_REMATCH[3] > 8)) down=$((BASH_REMATCH[4] > 8))
+  echo $((right && !down ? 1 : right && down ? 2 : !right && down ? 3 : 0))
+}
+
+# through_cycle WINDOW FUZZ SECONDS: the moving button is seen by the top-right,
+# bottom-right and bottom-left corners in turn, then at the top left again,
+# larger than at rest: through every phase of its cycle, each within SECONDS
+# of the last. Says where it was last seen and fails otherwise.
+through_cycle() {
+  local next
+  for next in 1 2 3 0; do
+    wait_for "$3" in_corner "$1" "$2" "$next" ||
+      { echo "the button did not reach corner $next of its cycle in $3 s; last seen at ${shown_box:-no screenshot}"; return 1; }
+  done
+}
+# in_corner WINDOW FUZZ N: the button is seen by corner N, away from its rest; notes the box in shown_box.
+in_corner() {
+  shown_box=$(button_box "$1" "$2") || return 1
+  [ "$(corner "$shown_box")" = "$3" ] && [ "$shown_box" != 50x50+5+5 ]
+}
 
 # answers_clicks WINDOW FUZZ HOME: the program in WINDOW still answers the
 # user: a click on its button at rest in HOME (a box WxH+X+Y, as button_box
@@ -55,16 +97,30 @@ answers_clicks() {
     click_box "$window" "$home"
     wait_for 10 box_is_not "$window" "$fuzz" "$home" || { echo "a click on the idle button did not start it"; return 1; }
   fi
-  click_box "$window" "$(button_box "$window" "$fuzz")"
-  wait_for 10 box_is "$window" "$fuzz" "$home" ||
+  click_seen "$window" "$fuzz" box_is "$window" "$fuzz" "$home" ||
     { echo "a click on the moving button did not bring it home: it is at $(button_box "$window" "$fuzz")"; return 1; }
 }
 box_is() { [ "$(button_box "$1" "$2")" = "$3" ]; }
-box_is_not() { [ "$(button_box "$1" "$2")" != "$3" ]; }
+# box_is_not WINDOW FUZZ BOX: the button is seen, elsewhere than BOX.
+box_is_not() { local box; box=$(button_box "$1" "$2") && [ "$box" != "$3" ]; }
+# click_seen WINDOW FUZZ COMMAND...: clicks the middle of the button where a
+# screenshot of WINDOW shows it, until COMMAND succeeds within 5 s of a
+# click, three clicks at most. Under load the moving button may go on from
+# under the point between the screenshot and the click, which then does
+# nothing.
+click_seen() {
+  local window=$1 fuzz=$2 try
+  shift 2
+  for try in 1 2 3; do
+    click_box "$window" "$(button_box "$window" "$fuzz")"
+    wait_for 5 "$@" && return 0
+  done
+  return 1
+}
 # click_box WINDOW BOX: clicks the middle of BOX in WINDOW.
 click_box() {
-  [[ $2 =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
-  xdotool mousemove --window "$1" $((BASH_REMATCH[3] + BASH_REMATCH[1] / 2)) $((BASH_REMATCH[4] + BASH_REMATCH[2] / 2)) \
+  is_id "$1" && [[ $2 =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
+  timeout 10 xdotool mousemove --window "$1" $((BASH_REMATCH[3] + BASH_REMATCH[1] / 2)) $((BASH_REMATCH[4] + BASH_REMATCH[2] / 2)) \
     click 1 2>/dev/null
 }
 
@@ -81,7 +137,7 @@ family() {
 own_window() {
   local p w
   for p in $(family "$1"); do
-    w=$(xdotool search --all --onlyvisible --pid "$p" --name "$2" 2>/dev/null | head -n 1)
+    w=$(timeout 10 xdotool search --all --onlyvisible --pid "$p" --name "$2" 2>/dev/null | head -n 1)
     [ -n "$w" ] && { echo "$w"; return 0; }
   done
   return 1
@@ -89,6 +145,53 @@ own_window() {
 
 # found_window: sets wid to the program's window titled title; for wait_for.
 found_window() { wid=$(own_window "$pid" "$title") && [ -n "$wid" ]; }
+
+# titled_windows PID TITLE: the windows titled TITLE of PID and the processes
+# it started, mapped or not.
+titled_windows() {
+  local p
+  for p in $(family "$1"); do timeout 10 xdotool search --all --pid "$p" --name "$2" 2>/dev/null; done
+}
+map_state() { is_id "$1" && timeout 10 xwininfo -id "$1" 2>/dev/null | sed -n 's/^ *Map State: //p'; }
+
+# seen_windows: what the display holds of the program, for a failure's
+# message: whether it still runs, its windows titled title with their map
+# states, and the windows a window manager manages (_NET_CLIENT_LIST).
+seen_windows() {
+  local w managed
+  ended && echo -n "the program has ended; " || echo -n "the program runs; "
+  for w in $(titled_windows "$pid" "$title"); do echo -n "its window $w is $(map_state "$w"); "; done
+  managed=$(timeout 10 xprop -root _NET_CLIENT_LIST 2>/dev/null | sed -n 's/.*# */[/p')
+  case $managed in
+    "") echo "no window manager lists its windows" ;;
+    "[") echo "the window manager manages no window" ;;
+    *) echo "the window manager manages $managed]" ;;
+  esac
+}
+
+# await_window SECONDS: waits for the program's window titled title to be
+# shown and sets wid. It fails, saying what it saw, when SECONDS pass
+# or the program ends first, or as soon as its window has been there unmapped
+# for 20 seconds: a window that no one maps, or that a window manager did not
+# take.
+await_window() {
+  local limit=$((SECONDS + $1)) unmapped_since=
+  until found_window; do
+    if ended || [ "$SECONDS" -ge "$limit" ]; then
+      echo "FAIL: no window titled '$title' shown in $1 s: $(seen_windows)"
+      return 1
+    fi
+    if [ -z "$(titled_windows "$pid" "$title")" ]; then
+      unmapped_since=
+    elif [ -z "$unmapped_since" ]; then
+      unmapped_since=$SECONDS
+    elif [ $((SECONDS - unmapped_since)) -ge 20 ]; then
+      echo "FAIL: the window titled '$title' stayed unmapped for 20 s: $(seen_windows)"
+      return 1
+    fi
+    sleep 0.1
+  done
+}
 
 # button: the bounding box, WxH+X+Y, of the button in the program's window.
 button() { button_box "$wid" "${button_fuzz:-3%}"; }
