@@ -85,24 +85,23 @@ at_home() { is_square "$(button)" 50 5 5; }
 client_is_designed() { read -r _ _ w h <<<"$(client)" && [ "$w" = 300 ] && [ "$h" = 300 ]; }
 normal() { ! maximised && ! minimised && client_is_designed; }
 
-# cycle_box N: the button's side, left and top after N ticks of the cycle:
-# it grows at the top left, shrinks into the top-right corner and grows back,
-# then the same by the bottom-right and bottom-left corners, and shrinks home.
+# The button's side, left and top after each tick of one cycle, worked out
+# from the table of its phases that every language's tests read.
+cycle_sides=() cycle_lefts=() cycle_tops=()
+load_cycle() {
+  local ticks size left top side=50 x=5 y=5 i
+  while read -r ticks size left top; do
+    for ((i = 0; i < ticks; i++)); do
+      cycle_sides+=("$side") cycle_lefts+=("$x") cycle_tops+=("$y")
+      side=$((side + size)) x=$((x + left)) y=$((y + top))
+    done
+  done < <(grep '^{' "$here/../support/CycleTable.h" | tr -d '{},+')
+}
+load_cycle
+# cycle_box N: the button's side, left and top after N ticks of the cycle.
 cycle_box() {
-  local n=$(($1 % 385)) phase step
-  phase=$((n / 48)) step=$((n % 48))
-  local growing=$((phase % 2 == 0)) side
-  if [ "$phase" -ge 8 ]; then side=50; else side=$((growing ? 50 + 5 * step : 290 - 5 * step)); fi
-  # Each corner is reached while shrinking and left while growing.
-  local corner=$(((phase + 1) / 2)) away=$((growing ? 48 - step : step))
-  [ "$phase" -ge 8 ] && corner=0
-  local x=5 y=5 far=$((5 + 5 * away))
-  case $corner in
-    1) x=$far ;;
-    2) x=$far y=$far ;;
-    3) y=$far ;;
-  esac
-  echo "$side $x $y"
+  local n=$(($1 % ${#cycle_sides[@]}))
+  echo "${cycle_sides[n]} ${cycle_lefts[n]} ${cycle_tops[n]}"
 }
 ticks_since() { echo $((($(date +%s%N) - $1) / 50000000)); }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
