@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # stress.sh [RUNS [BUSY]]: runs the tests of the linux build that need a
 # display (the Qt widget set's, the black-box, signal, accessibility and
-# desktop scripts) RUNS times in a row (3 unless given) beside BUSY loops that
+# desktop scripts, and the Wayland scenarios) RUNS times in a row (3 unless given) beside BUSY loops that
 # keep a core busy each (2 unless given), on an Xvfb of its own, and prints
 # each run's result and time. Fails if any run failed; the log of a failed run
 # stays in build/linux/stress/. ZHMI_STRESS_DISPLAYS ("FROM TO", 200 to 239
@@ -12,7 +12,7 @@ runs=${1:-3}
 busy=${2:-2}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/linux
-tests=${ZHMI_STRESS_TESTS:-'^(QtTest|blackbox|signals|accessibility|desktop)\.'}
+tests=${ZHMI_STRESS_TESTS:-'^(QtTest|blackbox|signals|accessibility|desktop|wayland)\.'}
 source "$root/scripts/lib/display.sh"
 work=$(mktemp -d)
 loops=()
