@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # stress.sh [RUNS [BUSY]]: runs the tests of the linux build that need a
 # display (the Qt widget set's, the black-box, signal, accessibility and
-# desktop scripts, and the Wayland scenarios) RUNS times in a row (3 unless given) beside BUSY loops that
-# keep a core busy each (2 unless given), on an Xvfb of its own, and prints
-# each run's result and time. Fails if any run failed; the log of a failed run
-# stays in build/linux/stress/. ZHMI_STRESS_DISPLAYS ("FROM TO", 200 to 239
-# unless set) is where its Xvfb goes; the desktop tests take their own from
-# ZHMI_DESKTOP_DISPLAYS; ZHMI_STRESS_TESTS is another ctest regex to run.
+# desktop scripts, and the Wayland scenarios) RUNS times in a row (3 unless
+# given) beside BUSY loops that keep a core busy each (2 unless given), on an
+# Xvfb of its own, and prints each run's result and time. Fails if any run
+# failed; the log of a failed run stays in build/linux/stress/.
+# ZHMI_STRESS_DISPLAYS ("FROM TO", 200 to 239 unless set) is where its Xvfb
+# goes; the desktop tests take their own from ZHMI_DESKTOP_DISPLAYS;
+# ZHMI_STRESS_TESTS is another ctest regex to run.
 set -uo pipefail
 runs=${1:-3}
 busy=${2:-2}
