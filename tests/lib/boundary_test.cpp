@@ -61,6 +61,7 @@ TEST_F(BoundaryTest, WhereAnErrorBoxReturnsAtOnceTicksGoOnBehindIt) {
   int ticks = 0;
   FailOnEveryTickAndClick(ticks);
   headless::ErrorBoxesReturnAtOnce(true);
+  headless::WhileErrorShown([](const std::string&) { ADD_FAILURE() << "the box held the program until dismissed"; });
   Form1->Timer1->Enabled = true;
   testing::internal::CaptureStderr();
   Ticks(3);
