@@ -1,11 +1,11 @@
 #include "Application.h"
 
-#include <cctype>
 #include <cstdio>
 
 #include "Errors.h"
 #include "FormStream.h"
 #include "Registry.h"
+#include "ResourceNames.h"
 #include "Resources.h"
 
 bool RequireDerivedFormResource = false;
@@ -29,12 +29,6 @@ struct Finalization {
 void FinalizeWhenTheMainThreadEnds() {
   static thread_local Finalization finalization;
   static_cast<void>(&finalization);
-}
-
-std::string ResourceName(const std::string& className) {
-  std::string name = className;
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return name;
 }
 
 }  // namespace
@@ -81,7 +75,7 @@ void TApplication::AdoptForm(TForm& form, const std::type_info& type, bool descr
 void TApplication::ReadDescription(TForm& form, const std::type_info& type) {
   const TClassInfo* info = ClassOf(type);
   const std::string className = info ? info->Name : "TForm";
-  if (std::optional<std::string_view> stream = Resource(ResourceName(className)))
+  if (std::optional<std::string_view> stream = Resource(resourcenames::FormResource(className)))
     formstream::Read(form, *stream);
   else if (RequireDerivedFormResource && typeid(form) != typeid(TForm))
     throw EResNotFound("Form resource " + className +

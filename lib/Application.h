@@ -46,12 +46,9 @@ public:
   // open, by an event its modal loop dispatched, goes to standard error only.
   void ShowException(const std::exception& error);
   // True while the widget set's ShowError has not returned. Ticks are dropped
-  // meanwhile: where ShowError holds a modal box open, as on the desktop, the
-  // program stands still behind the box and goes on from where it was once the
-  // box is dismissed, so that a handler that fails on every tick cannot fail
-  // again behind its own box. Qt's loop never re-enters a timer whose handler is
-  // still running, so this also makes Win32 behave as Qt does. On the web
-  // ShowError returns at once, and ticks go on behind the page's dialog.
+  // meanwhile, so that a handler that fails on every tick cannot fail again
+  // behind its own box, and Win32 never re-enters a running handler, as Qt's
+  // loop does not. Where ShowError returns at once, ticks go on (WidgetSet.h).
   bool ShowingError() const { return FShowingError; }
 
   // Calls `handler`, reporting whatever it raises: the barrier every call
@@ -69,8 +66,6 @@ public:
   void RemoveComponent(TComponent* component) override;
 
   TForm* MainForm() const { return FMainForm; }
-  // The window system's side of the application, connected first if it is not yet.
-  widgetset::Driver& ConnectedDriver();
   // A raw-data resource the program carries: embedded in it, or kept by the system.
   std::optional<std::string_view> Resource(std::string_view name);
 
@@ -78,6 +73,14 @@ public:
   std::string Title;
 
 private:
+  // The controls and the timer are the library's only way to the driver: the
+  // program above it reaches the window system through them alone.
+  friend class TControl;
+  friend class TForm;
+  friend class TButton;
+  friend class TTimer;
+  // The window system's side of the application, connected first if it is not yet.
+  widgetset::Driver& ConnectedDriver();
   // The driver, made on first use and not connected by it; it connects in Initialize.
   widgetset::Driver& EnsureDriver();
   template <class T>

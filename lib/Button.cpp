@@ -15,6 +15,6 @@ widgetset::Handle* TButton::CreateHandle(widgetset::Handle* parent) {
 }
 
 static const TRegisterClass<TButton, TWinControl> ButtonClass("TButton", {
-    {"Caption", StringProperty<TControl, &TControl::SetCaption>()},
-    {"OnClick", EventProperty<TButton, &TButton::SetOnClick>()},
+    {"Caption", PropertyInfo<&TControl::SetCaption>()},
+    {"OnClick", PropertyInfo<&TButton::SetOnClick>()},
 });

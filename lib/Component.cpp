@@ -36,6 +36,6 @@ void TComponent::DestroyComponents() {
 void TComponent::Loaded() { FLoading = false; }
 
 static const TRegisterClass<TComponent, TComponent> ComponentClass("TComponent", {
-    {"Left", IntProperty<TComponent, &TComponent::SetDesignLeft>()},
-    {"Top", IntProperty<TComponent, &TComponent::SetDesignTop>()},
+    {"Left", PropertyInfo<&TComponent::SetDesignLeft>()},
+    {"Top", PropertyInfo<&TComponent::SetDesignTop>()},
 });

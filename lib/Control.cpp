@@ -43,10 +43,10 @@ TWinControl::~TWinControl() {
 }
 
 static const TRegisterClass<TControl, TComponent> ControlClass("TControl", {
-    {"Left", IntProperty<TControl, &TControl::SetLeft>()},
-    {"Top", IntProperty<TControl, &TControl::SetTop>()},
-    {"Width", IntProperty<TControl, &TControl::SetWidth>()},
-    {"Height", IntProperty<TControl, &TControl::SetHeight>()},
+    {"Left", PropertyInfo<&TControl::SetLeft>()},
+    {"Top", PropertyInfo<&TControl::SetTop>()},
+    {"Width", PropertyInfo<&TControl::SetWidth>()},
+    {"Height", PropertyInfo<&TControl::SetHeight>()},
 });
 // A form description gives each control its tab order. The widget sets move
 // the focus in the order the controls are made in, which is the

@@ -13,8 +13,8 @@ TForm::TForm() {
 void TForm::Show() { Application->ConnectedDriver().Show(Handle()); }
 
 static const TRegisterClass<TForm, TWinControl> FormClass("TForm", {
-    {"Caption", StringProperty<TControl, &TControl::SetCaption>()},
-    {"ClientWidth", IntProperty<TControl, &TControl::SetWidth>()},
-    {"ClientHeight", IntProperty<TControl, &TControl::SetHeight>()},
-    {"LibraryVersion", StringProperty<TForm, &TForm::SetLibraryVersion>()},
+    {"Caption", PropertyInfo<&TControl::SetCaption>()},
+    {"ClientWidth", PropertyInfo<&TControl::SetWidth>()},
+    {"ClientHeight", PropertyInfo<&TControl::SetHeight>()},
+    {"LibraryVersion", PropertyInfo<&TForm::SetLibraryVersion>()},
 });

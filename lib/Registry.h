@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <typeindex>
 
 #include "Component.h"
@@ -32,11 +34,13 @@ struct TPropertyInfo {
   void (*Set)(TComponent& component, const TValue& value);
 };
 
+using TPropertyMap = std::map<std::string, TPropertyInfo, std::less<>>;
+
 struct TClassInfo {
   std::string Name;
   std::type_index Parent;  // the type itself for the root of a chain
   TComponent* (*Create)();
-  std::map<std::string, TPropertyInfo, std::less<>> Properties;
+  TPropertyMap Properties;
   // Published component fields of a form class; a setter fails on a type mismatch.
   TFieldMap Fields;
   // Published handlers of a form class, each bound to a form on request.
@@ -54,39 +58,55 @@ const TClassInfo* FindClass(std::string_view name);
 const TClassInfo* ClassOf(std::type_index type);
 inline const TClassInfo* ClassOf(const TObject& object) { return ClassOf(typeid(object)); }
 
-// Property setters by kind, made from the class's own setter.
-template <class C, void (C::*Set)(const std::int32_t&)>
-TPropertyInfo IntProperty() {
-  return {TValue::Kind::Int, [](TComponent& c, const TValue& v) { (static_cast<C&>(c).*Set)(v.Int); }};
-}
-template <class C, void (C::*Set)(const bool&)>
-TPropertyInfo BoolProperty() {
-  return {TValue::Kind::Bool, [](TComponent& c, const TValue& v) { (static_cast<C&>(c).*Set)(v.Bool); }};
-}
-template <class C, void (C::*Set)(const std::string&)>
-TPropertyInfo StringProperty() {
-  return {TValue::Kind::String, [](TComponent& c, const TValue& v) { (static_cast<C&>(c).*Set)(v.String); }};
-}
-template <class C, void (C::*Set)(const TNotifyEvent&)>
-TPropertyInfo EventProperty() {
-  return {TValue::Kind::Event, [](TComponent& c, const TValue& v) { (static_cast<C&>(c).*Set)(v.Event); }};
-}
-
-// Registers class C, derived from Parent, under `name` at start-up.
-template <class C, class Parent>
-struct TRegisterClass {
-  TRegisterClass(const char* name, std::map<std::string, TPropertyInfo, std::less<>> properties) {
-    TClassInfo info{name, typeid(Parent), [] { return static_cast<TComponent*>(new C); }, std::move(properties), {}, {}};
-    RegisterClassInfo(typeid(C), std::move(info));
-  }
-};
-
 template <class>
 struct MemberTraits;
 template <class C, class T>
 struct MemberTraits<T C::*> {
   using Class = C;
   using Type = T;
+};
+// A setter's class and the type of the value it takes.
+template <class C, class T>
+struct MemberTraits<void (C::*)(const T&)> {
+  using Class = C;
+  using Type = T;
+};
+
+// The members of TValue, in the order of TValue::Kind.
+inline constexpr std::tuple kValueMembers{&TValue::Int, &TValue::String, &TValue::Bool, &TValue::Event};
+
+// The kind of a value of type T: the place of its member in kValueMembers.
+template <class T, std::size_t I = 0>
+constexpr std::size_t KindIndex() {
+  if constexpr (std::is_same_v<std::tuple_element_t<I, std::remove_const_t<decltype(kValueMembers)>>, T TValue::*>)
+    return I;
+  else
+    return KindIndex<T, I + 1>();
+}
+
+// The property that the setter `Set` writes, of the kind its value's type says.
+template <auto Set>
+TPropertyInfo PropertyInfo() {
+  using Setter = MemberTraits<decltype(Set)>;
+  static constexpr std::size_t kind = KindIndex<typename Setter::Type>();
+  return {static_cast<TValue::Kind>(kind), [](TComponent& c, const TValue& v) {
+            (static_cast<typename Setter::Class&>(c).*Set)(v.*std::get<kind>(kValueMembers));
+          }};
+}
+
+// Registers class C, derived from Parent, under `name`.
+template <class C, class Parent>
+void RegisterClassOf(const char* name, TPropertyMap properties, TFieldMap fields, TMethodMap methods) {
+  RegisterClassInfo(typeid(C), {name, typeid(Parent), [] { return static_cast<TComponent*>(new C); },
+                                std::move(properties), std::move(fields), std::move(methods)});
+}
+
+// Registers a component class and its properties at start-up.
+template <class C, class Parent>
+struct TRegisterClass {
+  TRegisterClass(const char* name, TPropertyMap properties) {
+    RegisterClassOf<C, Parent>(name, std::move(properties), {}, {});
+  }
 };
 
 template <auto Member>
@@ -112,8 +132,6 @@ TMethodMap::value_type Method(const char* name) {
 template <class Form, class Parent>
 struct TPublished {
   TPublished(const char* name, TFieldMap fields, TMethodMap methods) {
-    TClassInfo info{name, typeid(Parent), [] { return static_cast<TComponent*>(new Form); }, {}, std::move(fields),
-                    std::move(methods)};
-    RegisterClassInfo(typeid(Form), std::move(info));
+    RegisterClassOf<Form, Parent>(name, {}, std::move(fields), std::move(methods));
   }
 };

@@ -13,7 +13,7 @@ std::map<std::string, std::string_view, std::less<>>& Table() {
 
 }  // namespace
 
-Embedded::Embedded(std::string_view name, std::string_view data) { Table().insert_or_assign(std::string(name), data); }
+void EmbedForTheProcess(std::string_view name, std::string_view data) { Table().insert_or_assign(std::string(name), data); }
 
 std::optional<std::string_view> FindEmbedded(std::string_view name) {
   auto it = Table().find(name);

@@ -45,7 +45,7 @@ void TTimer::UpdateTimer() {
 }
 
 static const TRegisterClass<TTimer, TComponent> TimerClass("TTimer", {
-    {"Enabled", BoolProperty<TTimer, &TTimer::SetEnabled>()},
-    {"Interval", IntProperty<TTimer, &TTimer::SetInterval>()},
-    {"OnTimer", EventProperty<TTimer, &TTimer::SetOnTimer>()},
+    {"Enabled", PropertyInfo<&TTimer::SetEnabled>()},
+    {"Interval", PropertyInfo<&TTimer::SetInterval>()},
+    {"OnTimer", PropertyInfo<&TTimer::SetOnTimer>()},
 });

@@ -1,8 +1,27 @@
 // The boundary between the component library and a widget set. Exactly one
 // widget set is linked into a program: it implements Driver and CreateDriver,
 // includes this header and its platform's, and reaches the library only
-// through the calls at the end of this header. A driver reports failure by
-// its return value; raising errors is the library's part.
+// through the calls at the end of this header.
+//
+// The contract every driver keeps, and the library relies on:
+// - Ending. Run and ShowError may return before what they name has ended: a
+//   browser's loop and dialog block nothing, so there Run gives the loop back
+//   without returning to its caller and ShowError returns while its box is
+//   still open. The library makes Run the last thing the program does, and
+//   drops ticks only while ShowError has not returned (lib/Application.h).
+// - Re-entry. From inside a call up (Clicked, TimerExpired,
+//   FormBoundsChanged) and from inside ShowError's modal loop, the library
+//   may make any driver call but Connect and Run, StopTimer of the very
+//   timer being handled included. A driver may hold
+//   back what SetBounds shows until the call up returns, never drop it.
+// - Handles. A driver makes and owns every handle; the library gives each
+//   back exactly once, a window's or button's to DestroyHandle when its
+//   component dies, a timer's to StopTimer, and never uses it afterwards.
+//   A window the user closes is hidden, not destroyed.
+// - Failure. A driver reports failure by its return value and raises
+//   nothing; raising errors is the library's part. An exception that escapes
+//   the driver's own code inside a call from the system goes to
+//   ReportEscapedException.
 #pragma once
 
 #include <memory>
@@ -37,7 +56,7 @@ public:
   virtual Handle* CreateForm(TForm& form) = 0;
   // Makes a push button in the client area of the window `parent`; null on failure.
   virtual Handle* CreateButton(TButton& button, Handle* parent) = 0;
-  // Destroys a window or button made by this driver.
+  // Destroys a window or button made by this driver, and frees its handle.
   virtual void DestroyHandle(Handle* handle) = 0;
   // Moves and sizes a window (its client area, in the normal state) or a button to `bounds`.
   virtual void SetBounds(Handle* handle, const Bounds& bounds) = 0;
@@ -47,11 +66,11 @@ public:
   virtual void Show(Handle* handle) = 0;
   // Starts a periodic timer; null when the system has no timer to give.
   virtual Handle* StartTimer(TTimer& timer, int intervalMs) = 0;
-  // Stops a timer made by StartTimer; no tick of it arrives afterwards.
+  // Stops a timer made by StartTimer and frees its handle; no tick of it arrives afterwards.
   virtual void StopTimer(Handle* timer) = 0;
-  // Dispatches events until the window `mainForm` is closed.
+  // Dispatches events until the window `mainForm` is closed, or gives the loop back to the system at once.
   virtual void Run(Handle* mainForm) = 0;
-  // Shows an error in a message box, if one can be shown, until the user dismisses it.
+  // Shows an error in a message box, if one can be shown, until the user dismisses it or at once.
   virtual void ShowError(const std::string& title, const std::string& text) = 0;
   // A raw-data resource that the system keeps in the program file, or nothing.
   virtual std::optional<std::string_view> SystemResource(std::string_view name) = 0;

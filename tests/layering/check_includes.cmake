@@ -2,6 +2,9 @@
 # DIR by the #include lines of every C++ file in it. The layers, from the
 # bottom:
 #   widgetset/WidgetSet.h  the boundary: the C++ standard library only;
+#   widgetset/ResourceNames.h  the resources' names, with the boundary: the
+#                          library and the widget sets agree on them, and the
+#                          build tools write what they name;
 #   widgetset/common/      code the widget sets share, free of any platform:
 #                          the standard library, the boundary and its own headers;
 #   lib/                   the component library: the standard library, the
@@ -11,7 +14,8 @@
 #                          boundary, widgetset/common/ and its own headers,
 #                          nothing of the library, the program or another set;
 #   tools/<tool>/          build tools: the standard library, their own
-#                          headers and the library's;
+#                          headers, the library's, tools/common/'s (their one
+#                          main) and the resources' names;
 #   tests/, bench/         anything of their platform and any header of the tree;
 #                          a test stands in the folder of what it tests:
 #                          tests/lib, src, tools, fuzz, widgetset/<set>, or
@@ -72,10 +76,11 @@ function(sources_in out)
   set(${out} "${files}" PARENT_SCOPE)
 endfunction()
 
-set(boundary WidgetSet.h)
+set(boundary WidgetSet.h ResourceNames.h)
 headers_in(library "${ROOT}/lib")
 headers_in(program "${ROOT}/src")
 headers_in(common "${ROOT}/widgetset/common")
+headers_in(tool_common "${ROOT}/tools/common")
 # The refusal test's tree breaks every rule on purpose; it is data, not code.
 set(data_dir "${ROOT}/tests/layering/leaky")
 headers_in(tree "${ROOT}/lib" "${ROOT}/src" "${ROOT}/widgetset" "${ROOT}/tools" "${ROOT}/tests" "${ROOT}/bench")
@@ -100,11 +105,8 @@ macro(check_layer files quoted any_system)
   endforeach()
 endmacro()
 
-set(boundary_file "${ROOT}/widgetset/WidgetSet.h")
-if(EXISTS "${boundary_file}")
-  set(boundary_files "${boundary_file}")
-  check_layer(boundary_files "" FALSE)
-endif()
+file(GLOB boundary_files "${ROOT}/widgetset/WidgetSet.h" "${ROOT}/widgetset/ResourceNames.h")
+check_layer(boundary_files "" FALSE)
 sources_in(common_files "${ROOT}/widgetset/common")
 check_layer(common_files "${boundary};${common}" FALSE)
 sources_in(library_files "${ROOT}/lib")
@@ -129,7 +131,7 @@ foreach(tool_dir IN LISTS tool_dirs)
   if(IS_DIRECTORY "${tool_dir}")
     headers_in(own "${tool_dir}")
     sources_in(tool_files "${tool_dir}")
-    check_layer(tool_files "${library};${own}" FALSE)
+    check_layer(tool_files "${library};${tool_common};ResourceNames.h;${own}" FALSE)
   endif()
 endforeach()
 

@@ -67,9 +67,9 @@ TEST_F(BoundsTest, AControlTakesWhatWasSetBeforeItHadAParent) {
 
 TEST_F(BoundsTest, FreeingAFormDestroysItsWindowAndItsButtons) {
   for (int i = 0; i < 2; ++i) (new TButton(Form))->Parent = Form;
-  EXPECT_EQ(headless::Windows(), 3);
+  EXPECT_EQ(headless::WindowsAndButtons(), 3);
   delete Form;
-  EXPECT_EQ(headless::Windows(), 0);
+  EXPECT_EQ(headless::WindowsAndButtons(), 0);
 }
 
 TEST_F(BoundsTest, AFormDescriptionSetsEachSide) {

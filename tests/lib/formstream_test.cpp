@@ -248,7 +248,7 @@ TEST_F(FormStreamTest, ADerivedFormBindsWhatItInheritsAndTheFirstFormStaysMain) 
       "  object Button1: TButton\n    Left = 10\n    Top = 20\n    Width = 60\n    Height = 30\n"
       "    OnClick = ButtonPressed\n  end\n"
       "  object Timer1: TTimer\n    Interval = 50\n    OnTimer = Timer1Timer\n  end\nend\n");
-  const resources::Embedded resource("TDERIVEDFORM", derived);
+  resources::EmbedForTheProcess("TDERIVEDFORM", derived);
   RequireDerivedFormResource = true;
   Application->CreateForm(Form1);
   TForm* plain = nullptr;
@@ -274,7 +274,7 @@ TEST_F(FormStreamTest, ADerivedFormBindsWhatItInheritsAndTheFirstFormStaysMain) 
 }
 
 TEST_F(FormStreamTest, CreateFormFreesAFormItCouldNotRead) {
-  resources::Embedded broken("TTESTFORM", "TPF0\x09TTestForm\x08TestForm\x05" "Bogus");
+  resources::EmbedForTheProcess("TTESTFORM", "TPF0\x09TTestForm\x08TestForm\x05" "Bogus");
   RequireDerivedFormResource = true;
   TTestForm* form = reinterpret_cast<TTestForm*>(1);
   EXPECT_THROW(Application->CreateForm(form), EReadError);

@@ -40,7 +40,7 @@ TEST(MissingFormDescriptionTest, AFormWithoutDescriptionIsFineWhenNotRequired) {
 // What the message offers: a form made without a description reads none,
 // even one that is there and cannot be read, and is the program's main form.
 TEST(MissingFormDescriptionTest, AFormMadeWithoutDescriptionReadsNoneWhetherOrNotOneIsRequired) {
-  const resources::Embedded unreadable("TFORM", "TPF0\x05TForm\x05" "Form1\x05" "Bogus");
+  resources::EmbedForTheProcess("TFORM", "TPF0\x05TForm\x05" "Form1\x05" "Bogus");
   for (const bool required : {true, false}) {
     SCOPED_TRACE(required ? "required" : "not required");
     RestartApplication();

@@ -1,33 +1,24 @@
 // formc INPUT OUTPUT: compiles a text form description into its binary stream.
-#include <fstream>
-#include <iostream>
-#include <sstream>
-
+#include "FileTool.h"
 #include "FormText.h"
 
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: formc INPUT.form OUTPUT.bin\n";
-    return 2;
-  }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
-    std::cerr << "formc: cannot read " << argv[1] << "\n";
-    return 1;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
+namespace {
+
+std::string Compile(const std::vector<std::string>& arguments) {
+  const std::string& input = arguments[0];
+  const std::string text = filetool::Read(input);
   try {
-    std::string stream = formtext::Compile(text.str());
-    std::ofstream out(argv[2], std::ios::binary);
-    out << stream;
-    if (!out.flush()) {
-      std::cerr << "formc: cannot write " << argv[2] << "\n";
-      return 1;
-    }
+    return formtext::Compile(text);
   } catch (const formtext::SyntaxError& error) {
-    std::cerr << argv[1] << ':' << error.Line() << ':' << error.Column() << ": " << error.Message() << '\n';
-    return 1;
+    throw filetool::InputError(input, std::to_string(error.Line()) + ':' + std::to_string(error.Column()),
+                               error.Message());
   }
-  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return filetool::Main({.Usage = "formc INPUT.form OUTPUT.bin", .Arguments = 2, .MoreAllowed = false, .Output = 1,
+                         .Make = Compile},
+                        argc, argv);
 }

@@ -1,15 +1,14 @@
 // iconpixels INPUT.ico OUTPUT: writes the 32-bit bitmap images of an icon as
-// raw pixels, so that a widget set can hand them to the window system with
-// no image decoder. For each image the output holds its width and height and
-// then its pixels, straight (not premultiplied) ARGB, row by row from the
-// top; every number is a 32-bit little-endian word. Images stored as PNG are
-// left out: window systems want the small sizes, which an icon keeps as bitmaps.
+// raw pixels, in the layout of resourcenames::kIconPixels, so that a widget
+// set can hand them to the window system with no image decoder. Images
+// stored as PNG are left out: window systems want the small sizes, which an
+// icon keeps as bitmaps.
 #include <cstdint>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
+
+#include "FileTool.h"
+#include "ResourceNames.h"
 
 namespace {
 
@@ -22,7 +21,7 @@ std::uint32_t Read(const std::string& bytes, std::size_t at, int size) {
 }
 
 void Write(std::string& out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out += static_cast<char>(value >> 8 * i & 0xFF);
+  for (std::size_t i = 0; i < resourcenames::kIconPixelsWord; ++i) out += static_cast<char>(value >> 8 * i & 0xFF);
 }
 
 // One bitmap image: a BITMAPINFOHEADER whose height counts the colour rows
@@ -33,7 +32,7 @@ void ConvertBitmap(const std::string& icon, std::size_t at, std::string& out) {
   const std::uint32_t height = Read(icon, at + 8, 4) / 2;
   if (Read(icon, at + 14, 2) != 32 || Read(icon, at + 16, 4) != 0)
     throw std::runtime_error("an image is not an uncompressed 32-bit bitmap");
-  if (width == 0 || height == 0 || width > 1024 || height > 1024)
+  if (width == 0 || height == 0 || width > resourcenames::kIconPixelsMaxSide || height > resourcenames::kIconPixelsMaxSide)
     throw std::runtime_error("an image has an unusable size");
   const std::size_t pixels = at + Read(icon, at, 4);
   Write(out, width);
@@ -56,30 +55,19 @@ std::string Convert(const std::string& icon) {
   return out;
 }
 
+std::string Make(const std::vector<std::string>& arguments) {
+  const std::string icon = filetool::Read(arguments[0]);
+  try {
+    return Convert(icon);
+  } catch (const std::runtime_error& error) {
+    throw filetool::InputError(arguments[0], "", error.what());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: iconpixels INPUT.ico OUTPUT\n";
-    return 2;
-  }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
-    std::cerr << "iconpixels: cannot read " << argv[1] << "\n";
-    return 1;
-  }
-  const std::string icon((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  try {
-    const std::string pixels = Convert(icon);
-    std::ofstream out(argv[2], std::ios::binary);
-    out << pixels;
-    if (!out.flush()) {
-      std::cerr << "iconpixels: cannot write " << argv[2] << "\n";
-      return 1;
-    }
-  } catch (const std::exception& error) {
-    std::cerr << argv[1] << ": " << error.what() << "\n";
-    return 1;
-  }
-  return 0;
+  return filetool::Main({.Usage = "iconpixels INPUT.ico OUTPUT", .Arguments = 2, .MoreAllowed = false, .Output = 1,
+                         .Make = Make},
+                        argc, argv);
 }

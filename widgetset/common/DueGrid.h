@@ -51,7 +51,7 @@ public:
   // Called once for each expiry of the timer, at `now`, early or late; it
   // serves the current due point. Moves to the next due point after `now`
   // and returns the milliseconds to arm the timer for.
-  double Tick(double now) {
+  double NextDelayMs(double now) {
     FDue += FInterval;
     if (FDue <= now) FDue += (std::floor((now - FDue) / FInterval) + 1) * FInterval;
     return DelayMs(now);

@@ -39,7 +39,7 @@ void Resize(Handle* window, int width, int height);
 void Close(Handle* window);
 // Makes every later request for a timer fail, or succeed again.
 void SetTimersAvailable(bool available);
-// The three hooks below are dropped when the application's driver ends, with
+// The four hooks below are dropped when the application's driver ends, with
 // the application that was to meet them.
 // Makes the next connection to the window system fail for `reason`.
 void FailNextConnect(const std::string& reason);
@@ -48,6 +48,9 @@ void OnRun(std::function<void()> user);
 // Makes every error box call `user` with its message while it is open, for
 // what the user does then; the box is dismissed when `user` returns.
 void WhileErrorShown(std::function<void(const std::string&)> user);
+// Makes ShowError return at once, leaving its box open, as a browser's
+// dialog does; WhileErrorShown's user then meets no box.
+void ErrorBoxesReturnAtOnce(bool atOnce);
 // True when the last Run ended with its window still open, after a virtual
 // hour in which nothing closed it.
 bool RunGaveUp();
@@ -62,7 +65,7 @@ int WindowsShown();
 // Timers currently running.
 int RunningTimers();
 // Windows and buttons the window system holds now.
-int Windows();
+int WindowsAndButtons();
 // The messages of the error boxes shown so far.
 const std::vector<std::string>& Errors();
 

@@ -36,11 +36,13 @@ constexpr std::int64_t kPatienceMs = 60 * 60 * 1000;
 std::string NextConnectFailure;
 std::function<void()> User;
 std::function<void(const std::string&)> ErrorBoxUser;
+bool ErrorBoxesAtOnce = false;
 
 void ResetHooks() {
   NextConnectFailure.clear();
   User = {};
   ErrorBoxUser = {};
+  ErrorBoxesAtOnce = false;
 }
 
 class HeadlessDriver final : public widgetset::Driver {
@@ -71,7 +73,7 @@ public:
   void Run(Handle* mainForm) override;
   void ShowError(const std::string&, const std::string& text) override {
     Errors.push_back(text);
-    if (ErrorBoxUser) ErrorBoxUser(text);
+    if (ErrorBoxUser && !ErrorBoxesAtOnce) ErrorBoxUser(text);
   }
   std::optional<std::string_view> SystemResource(std::string_view) override { return std::nullopt; }
 
@@ -201,6 +203,7 @@ void SetTimersAvailable(bool available) { Headless().TimersAvailable = available
 void FailNextConnect(const std::string& reason) { NextConnectFailure = reason; }
 void OnRun(std::function<void()> user) { User = std::move(user); }
 void WhileErrorShown(std::function<void(const std::string&)> user) { ErrorBoxUser = std::move(user); }
+void ErrorBoxesReturnAtOnce(bool atOnce) { ErrorBoxesAtOnce = atOnce; }
 bool RunGaveUp() { return Headless().GaveUp; }
 
 Bounds ScreenBounds(const Handle* handle) { return handle->Place; }
@@ -213,7 +216,7 @@ int RunningTimers() {
   return static_cast<int>(std::count_if(handles.begin(), handles.end(), [](const Handle& h) { return h.Timer; }));
 }
 
-int Windows() { return static_cast<int>(Headless().Handles.size()) - RunningTimers(); }
+int WindowsAndButtons() { return static_cast<int>(Headless().Handles.size()) - RunningTimers(); }
 
 const std::vector<std::string>& Errors() { return Headless().Errors; }
 

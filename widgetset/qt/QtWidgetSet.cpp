@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "ResourceNames.h"
 #include "WidgetSet.h"
 
 struct widgetset::Handle {
@@ -63,23 +64,24 @@ QAccessibleInterface* AccessibleForm(const QString&, QObject* object) {
   return window ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
 }
 
-// The icon's bitmaps as the build left them (tools/iconpixels): for each, its
-// width, its height and its straight ARGB pixels from the top row down, all
-// 32-bit little-endian words. Qt's own ICO reader would load a plugin and
+// The icon's bitmaps as the build left them, in the layout of
+// resourcenames::kIconPixels. Qt's own ICO reader would load a plugin and
 // decode every image, the large PNG among them.
 QIcon LoadIcon() {
+  constexpr std::size_t word = resourcenames::kIconPixelsWord;
+  constexpr quint32 maxSide = resourcenames::kIconPixelsMaxSide;
   QIcon icon;
-  std::optional<std::string_view> data = widgetset::ProgramResource("MAINICON_ARGB");
-  for (std::string_view rest = data.value_or(""); rest.size() >= 8;) {
+  std::optional<std::string_view> data = widgetset::ProgramResource(resourcenames::kIconPixels);
+  for (std::string_view rest = data.value_or(""); rest.size() >= 2 * word;) {
     const quint32 width = qFromLittleEndian<quint32>(rest.data());
-    const quint32 height = qFromLittleEndian<quint32>(rest.data() + 4);
-    rest.remove_prefix(8);
-    if (width == 0 || width > 1024 || height == 0 || height > 1024 || rest.size() / 4 / width < height) break;
+    const quint32 height = qFromLittleEndian<quint32>(rest.data() + word);
+    rest.remove_prefix(2 * word);
+    if (width == 0 || width > maxSide || height == 0 || height > maxSide || rest.size() / word / width < height) break;
     QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32);
     for (int row = 0; row < image.height(); ++row)
-      qFromLittleEndian<quint32>(rest.data() + std::size_t{4} * width * row, width, image.scanLine(row));
+      qFromLittleEndian<quint32>(rest.data() + word * width * row, width, image.scanLine(row));
     icon.addPixmap(QPixmap::fromImage(std::move(image)));
-    rest.remove_prefix(std::size_t{4} * width * height);
+    rest.remove_prefix(word * width * height);
   }
   return icon;
 }

@@ -102,7 +102,7 @@ EMSCRIPTEN_KEEPALIVE void zhmi_web_clicked(Handle* button) { widgetset::Clicked(
 // The timeout is re-armed before the handler runs, so that a handler that
 // stops or frees the timer also clears the next timeout.
 EMSCRIPTEN_KEEPALIVE void zhmi_web_expired(Handle* timer) {
-  PageArmTimer(timer, timer->Grid.Tick(emscripten_get_now()));
+  PageArmTimer(timer, timer->Grid.NextDelayMs(emscripten_get_now()));
   widgetset::TimerExpired(*timer->Timer);
 }
 

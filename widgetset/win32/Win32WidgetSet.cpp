@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "ResourceNames.h"
 #include "WidgetSet.h"
 #include "common/DueGrid.h"
 
@@ -98,8 +99,8 @@ HFONT CreateMessageFont() {
 }
 
 HICON LoadMainIcon(int widthMetric, int heightMetric) {
-  return static_cast<HICON>(LoadImageW(Instance(), L"MAINICON", IMAGE_ICON, GetSystemMetrics(widthMetric),
-                                       GetSystemMetrics(heightMetric), 0));
+  return static_cast<HICON>(LoadImageW(Instance(), Widen(resourcenames::kIcon).c_str(), IMAGE_ICON,
+                                       GetSystemMetrics(widthMetric), GetSystemMetrics(heightMetric), 0));
 }
 
 // The rectangle Windows places: a form's frame around its client size, a
@@ -271,7 +272,7 @@ void Win32Driver::ShowError(const std::string& title, const std::string& text) {
 
 std::optional<std::string_view> Win32Driver::SystemResource(std::string_view name) {
   HMODULE exe = GetModuleHandleW(nullptr);
-  HRSRC info = FindResourceW(exe, Widen(std::string(name)).c_str(), MAKEINTRESOURCEW(10));  // RT_RCDATA
+  HRSRC info = FindResourceW(exe, Widen(std::string(name)).c_str(), MAKEINTRESOURCEW(resourcenames::kRawDataType));
   HGLOBAL loaded = info ? LoadResource(exe, info) : nullptr;
   const void* data = loaded ? LockResource(loaded) : nullptr;
   if (!data) return std::nullopt;
@@ -290,7 +291,7 @@ void Win32Driver::OnTimer(UINT_PTR id) {
   widgetset::Handle* handle = timer->second;
   // Re-armed before the handler runs, which may stop the timer and free its
   // handle. SetTimer with the same id replaces the timer.
-  SetTimer(FTimerWindow, id, static_cast<UINT>(handle->Grid.Tick(static_cast<double>(NowUs()))), nullptr);
+  SetTimer(FTimerWindow, id, static_cast<UINT>(handle->Grid.NextDelayMs(static_cast<double>(NowUs()))), nullptr);
   Dispatch([handle] { widgetset::TimerExpired(*handle->Timer); });
 }
 

@@ -108,7 +108,7 @@ std::vector<double> Expiries(const GridClock& clock, double start, int ticks, co
   double at = system(start, grid.FirstDelayMs(start));
   for (int tick = 0; tick < ticks; ++tick) {
     times.push_back(at);
-    at = system(at, onGrid ? grid.Tick(at) : kIntervalMs);
+    at = system(at, onGrid ? grid.NextDelayMs(at) : kIntervalMs);
   }
   return times;
 }
