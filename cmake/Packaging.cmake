@@ -102,6 +102,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt draws the caption with whatever font fontconfig offers: the package
 # brings one with its Cyrillic letters.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core | fonts-noto-core")
+# Without Qt's Wayland platform the program runs on a Wayland desktop through
+# XWayland only; Debian 12 and 13 both have it under this name.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
 set(CPACK_STRIP_FILES ON)
 # Whatever the builder's umask, the package records the modes dpkg-deb gives.
 set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/DebStagingModes.cmake")

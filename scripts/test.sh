@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # test.sh: installs what is missing, builds everything and runs every test:
 # the Linux suite on a private Xvfb, the package installed and started, the
-# fuzzer and the sanitizer suite, then the Windows builds and their tests under
-# Wine on the same display, then the web page's suites under node and in
-# headless Chromium.
+# Linux suite and the package again on Debian 13, the fuzzer and the sanitizer
+# suite, then the Windows builds and their tests under Wine on the same
+# display, then the web page's suites under node and in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,6 +25,7 @@ export DISPLAY=:$display
 
 ctest --preset linux
 bash tests/release/package.sh
+bash tests/release/debian13.sh
 bash scripts/steps/hardening-tests.sh
 bash scripts/windows-tests.sh
 bash scripts/web-tests.sh

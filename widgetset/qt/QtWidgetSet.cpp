@@ -188,6 +188,9 @@ public:
   }
   void SetBounds(widgetset::Handle* handle, const widgetset::Bounds& b) override {
     if (handle->Widget->isWindow()) {
+      // Bounds written to a maximised window are those of its normal state.
+      // Qt 6.8 keeps a window maximised through a resize, so it is left first.
+      handle->Widget->setWindowState(handle->Widget->windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
       handle->Widget->move(b.Left, b.Top);
       handle->Widget->resize(b.Width, b.Height);
     } else {

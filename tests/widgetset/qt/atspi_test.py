@@ -88,7 +88,7 @@ def main():
         if frame.getRoleName() != "frame":
             fail("the window's role is %r, not 'frame'" % frame.getRoleName())
         button = wait_for("push button ЖМИ", 10, lambda: pyatspi.findDescendant(
-            frame, lambda a: a.getRoleName() == "push button" and a.name == "ЖМИ"))
+            frame, lambda a: a.getRole() == pyatspi.ROLE_PUSH_BUTTON and a.name == "ЖМИ"))
         if extents(button, frame, pyatspi) != HOME:
             fail("the button's extents are %s, not %s" % (extents(button, frame, pyatspi), HOME))
         press(button)
