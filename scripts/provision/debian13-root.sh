@@ -36,7 +36,7 @@ root_emulator() { :; }
 # What the Linux preset's build and suite need, without what those packages
 # merely recommend; the platform plugins are one such, which Qt needs.
 packages=(g++ cmake ninja-build qt6-base-dev qt6-qpa-plugins fonts-dejavu-core python3
-          googletest libgtest-dev libx11-dev xvfb xauth xdotool imagemagick x11-utils
+          googletest libgtest-dev libbenchmark-dev libx11-dev xvfb xauth xdotool imagemagick x11-utils
           valgrind at-spi2-core python3-pyatspi dbus openbox wmctrl devscripts)
 
 root_env=(PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive)
@@ -67,6 +67,18 @@ make_build() {
   mv "$root" "$build"
 }
 
+# Brings a build root made before the list above grew up to it.
+add_missing() {
+  local p missing=()
+  for p in "${packages[@]}"; do
+    in_root dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return
+  step "apt-get update in the build root" in_root apt-get -q update
+  step "${missing[*]} installed in the build root" \
+    in_root apt-get -q install -y --no-install-recommends "${missing[@]}"
+}
+
 make_all() {
   [ "$(id -u)" = 0 ] || die "making the roots needs root"
   mkdir -p "$cache" "$archives/partial"
@@ -74,6 +86,7 @@ make_all() {
   flock 9
   if [ -d "$minimal" ] && [ -d "$build" ]; then
     echo "$name: $minimal and $build are there"
+    add_missing
     return
   fi
   : >"$log"
