@@ -2,7 +2,7 @@
 # debian13_suite.sh: run in the Debian 13 build root by debian13.sh. Builds
 # the Linux preset with every compiler warning an error, and fails on any
 # other warning, CMake's or the linker's, then runs its whole suite on an
-# Xvfb of the root's own, where nothing may be skipped.
+# Xvfb of the root's own, where nothing may be skipped but what it names.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/lib/display.sh
@@ -15,4 +15,8 @@ cmake --preset linux -DCMAKE_COMPILE_WARNING_AS_ERROR=ON 2>&1 | tee "$logs/confi
 cmake --build --preset linux 2>&1 | tee "$logs/build.log"
 ! grep -E 'warning:|CMake Warning' "$logs"/*.log || { echo "FAIL: the build on Debian 13 warns (above)"; exit 1; }
 start_xvfb 260 289 "$logs"
-DISPLAY=:$display ctest --preset linux
+# The Wayland scenarios and the screen reader's test run on the host only:
+# the root carries neither the compositors nor Orca, and Debian 13 renames
+# the tools they read the compositors with.
+echo "left out on Debian 13, run on the host: wayland.* and accessibility.orca"
+DISPLAY=:$display ctest --preset linux -E '^(wayland\.|accessibility\.orca$)'
