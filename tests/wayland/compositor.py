@@ -119,6 +119,9 @@ class Compositor:
         self.pointer = None
         self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.folder,
                     "XDG_RUNTIME_DIR": self.folder, "LANG": "C.UTF-8"}
+        # A sanitizer build's program keeps the options its suite gives it,
+        # such as the suppressions of the system libraries' own leaks.
+        self.env.update({k: v for k, v in os.environ.items() if k.endswith("SAN_OPTIONS")})
         try:
             self._start(*options)
         except BaseException:
