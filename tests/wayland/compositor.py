@@ -7,6 +7,7 @@ pointer, grim for screenshots."""
 import glob
 import json
 import os
+import re
 import pwd
 import shutil
 import socket
@@ -121,7 +122,8 @@ class Compositor:
                     "XDG_RUNTIME_DIR": self.folder, "LANG": "C.UTF-8"}
         # A sanitizer build's program keeps the options its suite gives it,
         # such as the suppressions of the system libraries' own leaks.
-        self.env.update({k: v for k, v in os.environ.items() if k.endswith("SAN_OPTIONS")})
+        self.env.update({k: re.sub(r"(?<!_)suppressions=([^:]+)", lambda m: "suppressions=" + self.reachable(m[1], "-r"), v)
+                         for k, v in os.environ.items() if k.endswith("SAN_OPTIONS")})
         try:
             self._start(*options)
         except BaseException:
@@ -141,10 +143,11 @@ class Compositor:
         return subprocess.run(command, env=self.env, check=True, capture_output=True, timeout=20, cwd=self.folder,
                               **self._as_user()).stdout
 
-    def reachable(self, path):
+    def reachable(self, path, test="-x"):
         """PATH, or a copy of it in the private folder where the compositor's
-        user cannot run it in place, as in a checkout in root's home."""
-        if not self.user or subprocess.run(["test", "-x", path], **self._as_user()).returncode == 0:
+        user cannot run it (or, with test "-r", read it) in place, as in a
+        checkout in root's home."""
+        if not self.user or subprocess.run(["test", test, path], **self._as_user()).returncode == 0:
             return path
         copy = os.path.join(self.folder, os.path.basename(path))
         shutil.copy2(path, copy)
