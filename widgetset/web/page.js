@@ -109,16 +109,19 @@ var zhmiPage = {
   // whole on the screen, as a window manager keeps a window on a small
   // screen; the form then learns its new place, as it does from a window
   // manager. This is done when the window is shown, when the program sets its
-  // bounds and when the viewport changes size; a window the user makes bigger
-  // than the room it has is left where it stands, as on the desktop.
+  // bounds and when the viewport changes size, not while the user drags an
+  // edge. The viewport is measured with the window at its corner, so that
+  // scroll bars the window's old place brought count for nothing.
   place: function(win) {
     if (win.frame.hidden) return;
+    var style = win.frame.style;
+    style.left = style.top = '0';
     var view = document.documentElement, size = zhmiPage.outerSize(win);
     var left = Math.max(0, Math.min(win.left, Math.floor(view.clientWidth - size.width)));
     var top = Math.max(0, Math.min(win.top, Math.floor(view.clientHeight - size.height)));
+    style.left = left + 'px';
+    style.top = top + 'px';
     if (left === win.left && top === win.top) return;
-    win.frame.style.left = left + 'px';
-    win.frame.style.top = top + 'px';
     win.left = left;
     win.top = top;
     _zhmi_web_bounds_changed(win.handle, left, top, win.client.offsetWidth, win.client.offsetHeight);
