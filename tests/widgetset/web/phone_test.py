@@ -8,11 +8,14 @@ the output with "skipped for the platform".
 """
 import math
 import os
+import shutil
 import sys
+import tempfile
 import unittest
 
 import engines
 from cycle_table import CYCLE_BOUNDS, START
+from webdriver_engines import PHONE_FRAME
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts", "lib"))
 from page_server import PageServer  # noqa: E402
@@ -70,6 +73,17 @@ page.takeBounds = () => { page.setBounds = setBounds; delete page.takeBounds; re
 """
 TAKE_BOUNDS = "return zhmiPage.takeBounds();"
 
+# Put before a script, makes it run on the page in the frame that PHONE_FRAME
+# made in the tab.
+IN_FRAME = ("const host = window.document.querySelector('iframe');"
+            "const document = host.contentDocument, zhmiPage = host.contentWindow.zhmiPage;")
+RESIZE_FRAME = "Object.assign(host.style, {width: arguments[0] + 'px', height: arguments[1] + 'px'});"
+# The geometry once the window has left the form's place.
+MOVED = ("const moved = (() => {" + GEOMETRY + "})();"
+         "return String(moved.frame.slice(0, 2)) !== String(arguments[0]) && moved;")
+# The bounds the program gives the main window in two clicks of the button.
+TWO_CLICKS = WATCH_BOUNDS + "for (const _ of [1, 2]) document.querySelector(arguments[0]).click();" + TAKE_BOUNDS
+
 
 def outer(geometry):
     """The rectangle the frame and its edges cover together."""
@@ -89,19 +103,29 @@ class PhoneChecks:
     phone = None
     maxDiff = None
 
+    # The server's second folder holds an empty page of the page's origin,
+    # whose frame the page is loaded in where the test resizes its viewport.
     @classmethod
     def setUpClass(cls):
-        cls.server = PageServer(PAGE)
+        cls.host = tempfile.mkdtemp(prefix="zhmi-phone.")
+        with open(os.path.join(cls.host, "host.html"), "w", encoding="utf-8") as f:
+            f.write("<!doctype html><title>host</title>")
+        cls.server = PageServer(PAGE, cls.host)
         try:
             cls.page = engines.start(ENGINE, phone=cls.phone)
         except BaseException:
-            cls.server.stop()
+            cls.tearDownServer()
             raise
+
+    @classmethod
+    def tearDownServer(cls):
+        cls.server.stop()
+        shutil.rmtree(cls.host, ignore_errors=True)
 
     @classmethod
     def tearDownClass(cls):
         cls.page.quit()
-        cls.server.stop()
+        cls.tearDownServer()
 
     def setUp(self):
         self.page.open(self.server.url + "zhmi.html")
@@ -169,6 +193,19 @@ class PhoneChecks:
         self.assertEqual({tuple(s["frame"]) for s in states}, {tuple(frame)})
         self.page.click(BUTTON)
         self.assert_at_rest(self.page.run_async(AFTER, 300))
+
+    # The page shown in a wide viewport that then shrinks to the phone's, as a
+    # desktop browser's window is made narrow or a phone turns: the window
+    # moves onto the screen and the form hears where, as the clicks show.
+    def test_the_window_moves_onto_a_viewport_that_shrinks_and_the_form_hears_where(self):
+        self.page.open(self.server.url + "host.html")
+        self.page.run_async(PHONE_FRAME, self.server.url + "zhmi.html", 1024, 768)
+        self.page.wait(IN_FRAME + "return document.querySelector(arguments[0]) !== null;", 30, BUTTON)
+        self.assertEqual(self.page.run(IN_FRAME + GEOMETRY)["frame"][:2], list(FORM_PLACE))
+        self.page.run(IN_FRAME + RESIZE_FRAME, *self.phone)
+        geometry = self.page.wait(IN_FRAME + MOVED, 30, list(FORM_PLACE))
+        self.assert_whole_and_placed(geometry)
+        self.assertEqual(self.page.run(IN_FRAME + TWO_CLICKS, BUTTON), [geometry["frame"][:2] + [300, 300]] * 4)
 
     def test_a_tap_starts_the_cycle_and_a_second_tap_resets_it(self):
         self.require_touch()
