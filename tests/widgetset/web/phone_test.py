@@ -182,6 +182,14 @@ class PhoneChecks:
                          [[left, top, 300, 300]] * 4)
         self.assert_whole_and_placed(self.geometry())
 
+    # As a program that moves its window would, the page is given the form's
+    # place again: the window is put back whole, and the form hears where.
+    def test_a_window_moved_where_it_has_no_room_is_put_back_whole(self):
+        self.page.run("zhmiPage.setBounds(zhmiPage.mainWindow, arguments[0], arguments[1], 300, 300);", *FORM_PLACE)
+        geometry = self.geometry()
+        self.assert_whole_and_placed(geometry)
+        self.assertEqual(self.bounds_given_by(self.page.click, BUTTON), [geometry["frame"][:2] + [300, 300]] * 2)
+
     # Every state of the first three phases, where the button is at its
     # widest twice, and into the fourth: the page never scrolls sideways and
     # the window keeps its place.
