@@ -73,6 +73,16 @@ page.takeBounds = () => { page.setBounds = setBounds; delete page.takeBounds; re
 """
 TAKE_BOUNDS = "return zhmiPage.takeBounds();"
 
+# What lies a finger's breadth out of the frame's right border, its bottom
+# border and its corner, and whether the pointer is a finger's.
+REACH = """
+const frame = document.querySelector('.zhmi-window').getBoundingClientRect(), off = arguments[0];
+const at = (x, y) => { const element = document.elementFromPoint(x, y); return element && element.className; };
+return {coarse: matchMedia('(pointer: coarse)').matches, right: at(frame.right + off, (frame.top + frame.bottom) / 2),
+        bottom: at((frame.left + frame.right) / 2, frame.bottom + off), corner: at(frame.right + off, frame.bottom + off)};
+"""
+FINGER_OFF_PX = 12
+
 # Put before a script, makes it run on the page in the frame that PHONE_FRAME
 # made in the tab.
 IN_FRAME = ("const host = window.document.querySelector('iframe');"
@@ -222,6 +232,17 @@ class PhoneChecks:
         self.page.tap(BUTTON)
         self.assert_at_rest(self.page.run(READ))
         self.assert_at_rest(self.page.run_async(AFTER, 300))
+
+    # A finger lands off where it aims: its edges reach out of the frame by
+    # more than a mouse's do, still inside the viewport.
+    def test_a_finger_beside_the_frame_takes_its_edge(self):
+        reach = self.page.run(REACH, FINGER_OFF_PX)
+        if not reach.pop("coarse"):
+            reason = "skipped for the platform: %s at a phone's size reports a mouse's pointer" % ENGINE
+            print(reason, file=sys.stderr, flush=True)
+            self.skipTest(reason)
+        self.assertEqual(reach, {edge: "zhmi-edge zhmi-edge-" + edge for edge in ("right", "bottom", "corner")})
+        self.assert_whole_and_placed(self.geometry())
 
     # Each drag resizes the client area and the form hears it: the tap's first
     # size carries the height the form last heard of (the width heard is
