@@ -233,6 +233,16 @@ class PhoneChecks:
         self.assert_at_rest(self.page.run(READ))
         self.assert_at_rest(self.page.run_async(AFTER, 300))
 
+    # On a page long enough to scroll, a finger drawn up from the bottom
+    # edge resizes the window rather than scrolling the page. The page's
+    # scroll bar is hidden, so that it leaves the viewport's width as it is.
+    def test_a_finger_drag_of_an_edge_does_not_scroll_the_page(self):
+        self.require_touch()
+        self.page.run("document.documentElement.style.scrollbarWidth = 'none'; document.body.style.height = '300vh';")
+        self.page.drag(".zhmi-edge-bottom", 0, -40, touch=True)
+        self.assertEqual(self.page.run("return [scrollX, scrollY];"), [0, 0])
+        self.assertEqual(self.page.run(READ)["client"], [300, 260])
+
     # A finger lands off where it aims: its edges reach out of the frame by
     # more than a mouse's do, still inside the viewport.
     def test_a_finger_beside_the_frame_takes_its_edge(self):
