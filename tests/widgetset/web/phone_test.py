@@ -82,6 +82,8 @@ return {coarse: matchMedia('(pointer: coarse)').matches, right: at(frame.right +
         bottom: at((frame.left + frame.right) / 2, frame.bottom + off), corner: at(frame.right + off, frame.bottom + off)};
 """
 FINGER_OFF_PX = 12
+# The side of a viewport smaller than the window.
+SMALL_PX = 200
 
 # Put before a script, makes it run on the page in the frame that PHONE_FRAME
 # made in the tab.
@@ -224,6 +226,9 @@ class PhoneChecks:
         geometry = self.page.wait(IN_FRAME + MOVED, 30, list(FORM_PLACE))
         self.assert_whole_and_placed(geometry)
         self.assertEqual(self.page.run(IN_FRAME + TWO_CLICKS, BUTTON), [geometry["frame"][:2] + [300, 300]] * 4)
+        # Smaller than the window, the viewport shows its top left corner.
+        self.page.run(IN_FRAME + RESIZE_FRAME, SMALL_PX, SMALL_PX)
+        self.assertEqual(self.page.wait(IN_FRAME + MOVED, 30, geometry["frame"][:2])["frame"][:2], [0, 0])
 
     def test_a_tap_starts_the_cycle_and_a_second_tap_resets_it(self):
         self.require_touch()
