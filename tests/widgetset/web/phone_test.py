@@ -90,7 +90,7 @@ SMALL_PX = 200
 IN_FRAME = ("const host = window.document.querySelector('iframe');"
             "const document = host.contentDocument, zhmiPage = host.contentWindow.zhmiPage;")
 RESIZE_FRAME = "Object.assign(host.style, {width: arguments[0] + 'px', height: arguments[1] + 'px'});"
-# The geometry once the window has left the form's place.
+# The geometry once the window has left the place the script is given, else false.
 MOVED = ("const moved = (() => {" + GEOMETRY + "})();"
          "return String(moved.frame.slice(0, 2)) !== String(arguments[0]) && moved;")
 # The bounds the program gives the main window in two clicks of the button.
