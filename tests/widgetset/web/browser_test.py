@@ -217,10 +217,7 @@ class PageTest(unittest.TestCase):
             "button": ["button", "ЖМИ", True], "close": ["✕", "Закрыть"], "icon": [True]})
         self.assertEqual(self.page.title(), CAPTION)
         self.page.wait(ICON_LOADED, 10)
-        if self.page.can("label"):
-            self.assertEqual(self.page.label(".zhmi-close"), "Закрыть")
-        else:
-            platform_skip("the close button's accessible name: the engine's driver does not compute it")
+        self.assertTrue(self.page.named(".zhmi-close", "Закрыть"))
         self.assertEqual(self.violations(), [])
 
     # The policy is in force: each thing it forbids is refused, by the

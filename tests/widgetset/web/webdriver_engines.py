@@ -58,9 +58,8 @@ class WebDriverPage(Page):
     def press(self, key):
         ActionChains(self.driver).send_keys(KEYS[key]).perform()
 
-    def label(self, css):
-        """The accessible name the browser computes for the first match."""
-        return self.driver.find_element("css selector", css).accessible_name
+    def named(self, css, name):
+        return self.driver.find_element("css selector", css).accessible_name == name
 
     def screenshot(self, path):
         self.driver.save_screenshot(path)
@@ -71,7 +70,7 @@ class WebDriverPage(Page):
 
 class ChromiumPage(WebDriverPage):
     name = "chromium"
-    features = ("touch", "console", "label", "preload", "no_cache")
+    features = ("touch", "console", "preload", "no_cache")
 
     def __init__(self, phone):
         options = webdriver.ChromeOptions()
@@ -125,7 +124,7 @@ document.body.append(frame);
 class WebKitPage(WebDriverPage):
     name = "webkit"
     # WebKitGTK's WebDriver delivers a touch pointer's actions as a mouse's.
-    features = ("label",)
+    features = ()
 
     def __init__(self, phone):
         if not os.environ.get("DISPLAY"):
