@@ -60,25 +60,31 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(data)))
         self.send_header("X-Content-Type-Options", "nosniff")
         self.send_header("Cache-Control", "no-cache")
+        for header in self.extra_headers(path, data):
+            self.send_header(*header)
         self.end_headers()
         if with_body:
             self.wfile.write(data)
+
+    def extra_headers(self, path, data):
+        """The headers a test's server adds to a file's answer: none here."""
+        return []
 
     def log_message(self, *args):
         if not self.quiet:
             super().log_message(*args)
 
 
-def make_server(folders, address="127.0.0.1", port=0, quiet=True):
-    handler = functools.partial(Handler, folders=[os.path.abspath(f) for f in folders], quiet=quiet)
+def make_server(folders, address="127.0.0.1", port=0, quiet=True, handler=Handler):
+    handler = functools.partial(handler, folders=[os.path.abspath(f) for f in folders], quiet=quiet)
     return http.server.ThreadingHTTPServer((address, port), handler)
 
 
 class PageServer:
     """The folders served on 127.0.0.1, on a free port, from a thread of this process."""
 
-    def __init__(self, *folders):
-        self.httpd = make_server(folders)
+    def __init__(self, *folders, handler=Handler):
+        self.httpd = make_server(folders, handler=handler)
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
         self.url = "http://127.0.0.1:%d/" % self.httpd.server_address[1]
 

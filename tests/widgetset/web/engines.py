@@ -42,8 +42,8 @@ class Page:
     open(url), which waits for the load event; run(body, *args) and
     run_async(body, *args); click(css), tap(css), drag(css, dx, dy, touch)
     and press(key), real input at the centre of the first element the
-    selector matches, or to the focused one; screenshot(path), of the
-    viewport; console(), the messages so far as {"level", "text"}, or None
+    selector matches, or to the focused one; named(css, name), whether
+    the browser computes that accessible name for it; screenshot(path), of the viewport; console(), the messages so far as {"level", "text"}, or None
     where the engine gives none; preload(script) and no_cache(); quit()."""
     name = ""
     features = ()

@@ -163,6 +163,14 @@ class FirefoxPage(Page):
         self.act({"type": "key", "id": "keyboard",
                   "actions": [{"type": "keyDown", "value": KEYS[key]}, {"type": "keyUp", "value": KEYS[key]}]})
 
+    def located(self, locator):
+        nodes = self.bidi.call("browsingContext.locateNodes", context=self.context, locator=locator)["nodes"]
+        return {node["sharedId"] for node in nodes}
+
+    def named(self, css, name):
+        first = self.located({"type": "css", "value": css})
+        return bool(first) and first <= self.located({"type": "accessibility", "value": {"name": name}})
+
     def screenshot(self, path):
         data = self.bidi.call("browsingContext.captureScreenshot", context=self.context)["data"]
         with open(path, "wb") as f:

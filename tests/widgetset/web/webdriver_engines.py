@@ -58,6 +58,9 @@ class WebDriverPage(Page):
     def press(self, key):
         ActionChains(self.driver).send_keys(KEYS[key]).perform()
 
+    def named(self, css, name):
+        return self.driver.find_element("css selector", css).accessible_name == name
+
     def screenshot(self, path):
         self.driver.save_screenshot(path)
 
