@@ -25,7 +25,7 @@ PHONES = ((390, 844), (320, 568), (844, 390))
 # The form's place, as its description gives it.
 FORM_PLACE = (300, 129)
 BUTTON = ".zhmi-client button"
-NO_TOUCH = "skipped for the platform: WebKitGTK's WebDriver delivers a touch as a mouse's press"
+NO_TOUCH = "WebKitGTK's WebDriver delivers a touch as a mouse's press"
 
 # The viewport, the page's scroll width, and the frame's rectangle and its
 # edges', read in one script.
@@ -143,10 +143,15 @@ class PhoneChecks:
         self.page.open(self.server.url + "zhmi.html")
         self.page.wait("return document.querySelector(arguments[0]) !== null;", 30, BUTTON)
 
+    def skip_for_the_platform(self, what):
+        """Names, in the test's output, a check the engine cannot be driven to make, and skips it."""
+        reason = "skipped for the platform: " + what
+        print("%s at %dx%d: %s" % (ENGINE, self.phone[0], self.phone[1], reason), file=sys.stderr, flush=True)
+        self.skipTest(reason)
+
     def require_touch(self):
         if not self.page.can("touch"):
-            print("%s at %dx%d: %s" % ((ENGINE,) + self.phone + (NO_TOUCH,)), file=sys.stderr, flush=True)
-            self.skipTest(NO_TOUCH)
+            self.skip_for_the_platform(NO_TOUCH)
 
     def geometry(self):
         return self.page.run(GEOMETRY)
@@ -253,9 +258,7 @@ class PhoneChecks:
     def test_a_finger_beside_the_frame_takes_its_edge(self):
         reach = self.page.run(REACH, FINGER_OFF_PX)
         if not reach.pop("coarse"):
-            reason = "skipped for the platform: %s at a phone's size reports a mouse's pointer" % ENGINE
-            print(reason, file=sys.stderr, flush=True)
-            self.skipTest(reason)
+            self.skip_for_the_platform("%s at a phone's size reports a mouse's pointer" % ENGINE)
         self.assertEqual(reach, {edge: "zhmi-edge zhmi-edge-" + edge for edge in ("right", "bottom", "corner")})
         self.assert_whole_and_placed(self.geometry())
 
