@@ -10,11 +10,11 @@ SCREENSHOT.png when it is given. What an engine cannot be driven to show is
 named in the output with "skipped for the platform".
 """
 import os
-import re
 import sys
 import unittest
 
 import engines
+from cycle_table import CYCLE_BOUNDS, START
 from report_server import ReportServer
 
 ENGINE, PAGE, TEST_PAGES, AXE = sys.argv[1:5]
@@ -23,29 +23,6 @@ SCREENSHOT = sys.argv[5] if len(sys.argv) > 5 else None
 CAPTION = "Задание с сайта https://example.org/zhmi"
 NO_FORM = ("Form resource TForm1 not found. A form without a description is made by "
            "Application->CreateFormWithoutDescription. See the global variable RequireDerivedFormResource.")
-START = (5, 5, 50, 50)
-CYCLE_TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "CycleTable.h")
-
-
-def cycle_phases():
-    """The rows of the cycle's table that every language's tests read: per
-    phase, its ticks and what each adds to the size, the left and the top."""
-    with open(CYCLE_TABLE, encoding="utf-8") as table:
-        return [tuple(int(n) for n in re.findall(r"[-+]?\d+", line)) for line in table if line.startswith("{")]
-
-
-def cycle_bounds():
-    """The button's bounds after each tick of one cycle, as the program moves it."""
-    left, top, width, height = START
-    bounds = [START]
-    for ticks, ds, dl, dt in cycle_phases():
-        for _ in range(ticks):
-            left, top, width, height = left + dl, top + dt, width + ds, height + ds
-            bounds.append((left, top, width, height))
-    return bounds[:-1]
-
-
-CYCLE_BOUNDS = cycle_bounds()
 
 # The button's and the client area's rectangles, and whether the window is
 # there, read in one script so that no tick comes between them.
@@ -134,8 +111,7 @@ DIALOG_GONE = "return !window.zhmiDialog.isConnected;"
 
 
 def platform_skip(what):
-    """Names, in the test's output, a check the engine cannot be driven to make."""
-    print("%s: skipped for the platform: %s" % (ENGINE, what), file=sys.stderr, flush=True)
+    engines.skip_for_the_platform(ENGINE, what)
 
 
 class PageTest(unittest.TestCase):

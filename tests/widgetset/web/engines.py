@@ -15,6 +15,7 @@ of a function too, so its globals are set on `window` in every engine.
 Every call fails within a limit of its own, saying what it waited for.
 """
 import socket
+import sys
 import time
 
 ENGINES = ("chromium", "firefox", "webkit")
@@ -71,6 +72,14 @@ class Page:
 
     def title(self):
         return self.run("return document.title;")
+
+
+def skip_for_the_platform(where, what):
+    """Names, in the test's output, a check the engine cannot be driven to
+    make, and returns the reason as a test's skip gives it."""
+    reason = "skipped for the platform: " + what
+    print("%s: %s" % (where, reason), file=sys.stderr, flush=True)
+    return reason
 
 
 def free_port():

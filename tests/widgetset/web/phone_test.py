@@ -145,9 +145,7 @@ class PhoneChecks:
 
     def skip_for_the_platform(self, what):
         """Names, in the test's output, a check the engine cannot be driven to make, and skips it."""
-        reason = "skipped for the platform: " + what
-        print("%s at %dx%d: %s" % (ENGINE, self.phone[0], self.phone[1], reason), file=sys.stderr, flush=True)
-        self.skipTest(reason)
+        self.skipTest(engines.skip_for_the_platform("%s at %dx%d" % (ENGINE, *self.phone), what))
 
     def require_touch(self):
         if not self.page.can("touch"):
