@@ -7,6 +7,8 @@ the name of such a file, with the type of its kind: any other path, a folder,
 a file of another kind or one outside the folders, gets 404. A name in more
 than one folder is served from the first. The browser test and the benchmark
 start it in a thread of their own (PageServer); scripts/web-serve.sh runs it.
+A test may give PageServer a function that each request for a file calls
+before it is answered, to hold the file back for as long as the function takes.
 """
 import argparse
 import functools
@@ -38,8 +40,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     # connection its html came by rather than waiting for a new one.
     protocol_version = "HTTP/1.1"
 
-    def __init__(self, *args, folders, quiet, **kwargs):
-        self.folders, self.quiet = folders, quiet
+    def __init__(self, *args, folders, quiet, before_answer, **kwargs):
+        self.folders, self.quiet, self.before_answer = folders, quiet, before_answer
         super().__init__(*args, **kwargs)
 
     def do_GET(self):
@@ -53,6 +55,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if path is None:
             self.send_error(404)
             return
+        if self.before_answer:
+            self.before_answer(os.path.basename(path))
         with open(path, "rb") as f:
             data = f.read()
         self.send_response(200)
@@ -69,16 +73,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
             super().log_message(*args)
 
 
-def make_server(folders, address="127.0.0.1", port=0, quiet=True):
-    handler = functools.partial(Handler, folders=[os.path.abspath(f) for f in folders], quiet=quiet)
+def make_server(folders, address="127.0.0.1", port=0, quiet=True, before_answer=None):
+    handler = functools.partial(Handler, folders=[os.path.abspath(f) for f in folders], quiet=quiet,
+                                before_answer=before_answer)
     return http.server.ThreadingHTTPServer((address, port), handler)
 
 
 class PageServer:
-    """The folders served on 127.0.0.1, on a free port, from a thread of this process."""
+    """The folders served on 127.0.0.1, on a free port, from a thread of this
+    process; before_answer(name), if given, is called before each file is answered."""
 
-    def __init__(self, *folders):
-        self.httpd = make_server(folders)
+    def __init__(self, *folders, before_answer=None):
+        self.httpd = make_server(folders, before_answer=before_answer)
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
         self.url = "http://127.0.0.1:%d/" % self.httpd.server_address[1]
 
