@@ -67,11 +67,12 @@ const c = client.getBoundingClientRect(), b = button.getBoundingClientRect();
 return [b.left - c.left, b.top - c.top, b.width, b.height];
 """
 
-# The button's bounds once they are those of a tick of the cycle past the one given.
+# The button's bounds once no tick of the cycle up to the one given has them
+# (the state at rest comes again at the cycle's end), and one after it has.
 PAST_TICK = """
 const [bounds, past] = arguments;
 const read = (() => {""" + READ + """})();
-const tick = bounds.findIndex((b, at) => at > past && b.every((side, k) => side === read[k]));
+const tick = bounds.findIndex(b => b.every((side, k) => side === read[k]));
 return tick > past ? read : null;
 """
 
@@ -243,7 +244,7 @@ class FirstPaintTest(unittest.TestCase):
 
     def wait_for_tick_past(self, tick):
         try:
-            return self.page.wait(PAST_TICK, 30, CYCLE_BOUNDS, tick)
+            return self.page.wait(PAST_TICK, 10, CYCLE_BOUNDS, tick)
         except Exception as error:  # noqa: BLE001 (the engine's own kind of failure to wait)
             self.fail("the cycle did not pass tick %d: the button is at %s (%s)" % (tick, self.page.run(READ), error))
 
