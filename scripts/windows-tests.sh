@@ -7,15 +7,13 @@
 # what scripts/provision/setup.sh installs for testing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/platform_skips.sh
 echo "windows-x86: tests under the 32-bit Wine of the i386 root, $(bash scripts/provision/i386-root.sh mode)"
 for preset in windows-x86 windows-x64; do
   cmake --preset "$preset"
   cmake --build --preset "$preset"
   ctest --preset "$preset"
-  # ctest shows a skipped test's name only; a test skipped for a reason of the
-  # platform gives that reason in its output, which is shown here.
-  awk -v preset="$preset" '/^[0-9]+\/[0-9]+ Test: / || /^\[ RUN +\]/ { name = $NF }
-    /skipped for the platform/ { print preset ": " name ": " $0 }' "build/$preset/Testing/Temporary/LastTest.log"
+  show_platform_skips "$preset"
 done
 
 for preset in windows-x86 windows-x64; do

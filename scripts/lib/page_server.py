@@ -7,8 +7,6 @@ the name of such a file, with the type of its kind: any other path, a folder,
 a file of another kind or one outside the folders, gets 404. A name in more
 than one folder is served from the first. The browser test and the benchmark
 start it in a thread of their own (PageServer); scripts/web-serve.sh runs it.
-A test may give PageServer a function that each request for a file calls
-before it is answered, to hold the file back for as long as the function takes.
 """
 import argparse
 import functools
@@ -40,8 +38,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     # connection its html came by rather than waiting for a new one.
     protocol_version = "HTTP/1.1"
 
-    def __init__(self, *args, folders, quiet, before_answer, **kwargs):
-        self.folders, self.quiet, self.before_answer = folders, quiet, before_answer
+    def __init__(self, *args, folders, quiet, **kwargs):
+        self.folders, self.quiet = folders, quiet
         super().__init__(*args, **kwargs)
 
     def do_GET(self):
@@ -55,8 +53,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if path is None:
             self.send_error(404)
             return
-        if self.before_answer:
-            self.before_answer(os.path.basename(path))
         with open(path, "rb") as f:
             data = f.read()
         self.send_response(200)
@@ -64,27 +60,31 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(data)))
         self.send_header("X-Content-Type-Options", "nosniff")
         self.send_header("Cache-Control", "no-cache")
+        for header in self.extra_headers(path, data):
+            self.send_header(*header)
         self.end_headers()
         if with_body:
             self.wfile.write(data)
+
+    def extra_headers(self, path, data):
+        """The headers a test's server adds to a file's answer: none here."""
+        return []
 
     def log_message(self, *args):
         if not self.quiet:
             super().log_message(*args)
 
 
-def make_server(folders, address="127.0.0.1", port=0, quiet=True, before_answer=None):
-    handler = functools.partial(Handler, folders=[os.path.abspath(f) for f in folders], quiet=quiet,
-                                before_answer=before_answer)
+def make_server(folders, address="127.0.0.1", port=0, quiet=True, handler=Handler):
+    handler = functools.partial(handler, folders=[os.path.abspath(f) for f in folders], quiet=quiet)
     return http.server.ThreadingHTTPServer((address, port), handler)
 
 
 class PageServer:
-    """The folders served on 127.0.0.1, on a free port, from a thread of this
-    process; before_answer(name), if given, is called before each file is answered."""
+    """The folders served on 127.0.0.1, on a free port, from a thread of this process."""
 
-    def __init__(self, *folders, before_answer=None):
-        self.httpd = make_server(folders, before_answer=before_answer)
+    def __init__(self, *folders, handler=Handler):
+        self.httpd = make_server(folders, handler=handler)
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
         self.url = "http://127.0.0.1:%d/" % self.httpd.server_address[1]
 

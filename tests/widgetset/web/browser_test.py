@@ -1,33 +1,25 @@
-"""The page in Debian's headless Chromium, driven by Selenium through
-chromedriver against the page's own server (scripts/lib/page_server.py), which
-the test starts and stops.
+"""The page in one of the browser engines of engines.py, against the page's
+own server with its policy's reports (report_server.py), which the test
+starts and stops.
 
-browser_test.py PAGE_DIR TEST_PAGES_DIR AXE_JS [SCREENSHOT.png]: PAGE_DIR
-holds the program's page, TEST_PAGES_DIR zhmi_noform.html and
-zhmi_failing.html with their scripts, AXE_JS is axe-core's script; a
-screenshot of the animating page is written to SCREENSHOT.png when it is given.
+browser_test.py ENGINE PAGE_DIR TEST_PAGES_DIR AXE_JS [SCREENSHOT.png]:
+ENGINE is chromium, firefox or webkit; PAGE_DIR holds the program's page,
+TEST_PAGES_DIR zhmi_noform.html and zhmi_failing.html with their scripts,
+AXE_JS is axe-core's script; a screenshot of the animating page is written to
+SCREENSHOT.png when it is given. What an engine cannot be driven to show is
+named in the output with "skipped for the platform".
 """
 import os
 import re
-import shutil
 import sys
-import tempfile
 import unittest
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
-from selenium.webdriver.common.action_chains import ActionChains
-from selenium.webdriver.common.by import By
-from selenium.webdriver.common.keys import Keys
-from selenium.webdriver.support import expected_conditions
-from selenium.webdriver.support.ui import WebDriverWait
+import engines
+from report_server import ReportServer
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts", "lib"))
-from page_server import PageServer  # noqa: E402
-
-PAGE, TEST_PAGES, AXE = sys.argv[1:4]
+ENGINE, PAGE, TEST_PAGES, AXE = sys.argv[1:5]
 CSP_PROBES_JS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "csp_probes.js")
-SCREENSHOT = sys.argv[4] if len(sys.argv) > 4 else None
+SCREENSHOT = sys.argv[5] if len(sys.argv) > 5 else None
 CAPTION = "Задание с сайта https://example.org/zhmi"
 NO_FORM = ("Form resource TForm1 not found. A form without a description is made by "
            "Application->CreateFormWithoutDescription. See the global variable RequireDerivedFormResource.")
@@ -121,16 +113,29 @@ axe.run(document, {rules}).then(result => done(result.violations.map(
 """
 
 
-def start_browser():
-    options = webdriver.ChromeOptions()
-    options.binary_location = "/usr/bin/chromium"
-    profile = tempfile.mkdtemp(prefix="zhmi-chromium.")
-    for flag in ("--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
-                 "--disable-component-update", "--disable-sync", "--no-first-run", "--window-size=1024,768",
-                 "--user-data-dir=" + profile):
-        options.add_argument(flag)
-    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options), profile
+# What the test reads of the window as it starts, in one script.
+LAID_OUT = """
+const frame = document.querySelector('.zhmi-window'), button = document.querySelector('.zhmi-client button');
+const close = document.querySelector('.zhmi-close'), icon = document.querySelector('.zhmi-icon');
+const r = frame.getBoundingClientRect();
+return {
+  frame: [r.left, r.top], caption: frame.querySelector('.zhmi-caption').textContent,
+  region: [frame.parentElement.localName, frame.getAttribute('aria-label'), frame.querySelector('h1').textContent],
+  button: [button.localName, button.textContent, document.activeElement === button],
+  close: [close.textContent, close.title],
+  icon: [icon.currentSrc === document.querySelector("link[rel=icon][sizes='16x16']").href],
+};
+"""
+ICON_LOADED = "const icon = document.querySelector('.zhmi-icon'); return icon.complete && icon.naturalWidth === 16;"
+BUTTON = ".zhmi-client button"
+# The error dialog on show, kept so that the test can see it leave the page.
+DIALOG_SHOWN = "return (window.zhmiDialog = document.querySelector('dialog[open]')) !== null;"
+DIALOG_GONE = "return !window.zhmiDialog.isConnected;"
+
+
+def platform_skip(what):
+    """Names, in the test's output, a check the engine cannot be driven to make."""
+    print("%s: skipped for the platform: %s" % (ENGINE, what), file=sys.stderr, flush=True)
 
 
 class PageTest(unittest.TestCase):
@@ -138,9 +143,8 @@ class PageTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.server = PageServer(PAGE, TEST_PAGES)
-        cls.browser, cls.profile = start_browser()
-        cls.browser.set_script_timeout(60)
+        cls.server = ReportServer(PAGE, TEST_PAGES)
+        cls.page = engines.start(ENGINE)
         with open(AXE, encoding="utf-8") as f:
             cls.axe = f.read()
         with open(CSP_PROBES_JS, encoding="utf-8") as f:
@@ -148,208 +152,216 @@ class PageTest(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        cls.browser.quit()
+        cls.page.quit()
         cls.server.stop()
-        shutil.rmtree(cls.profile, ignore_errors=True)
 
     def setUp(self):
-        self.logged = []
+        self.quiet_from = len(self.console())
 
-    # The page runs under its own content security policy: the browser reports
-    # whatever the policy refused on the console, and any such report fails.
+    # The page runs under its own content security policy: whatever the copy
+    # of the policy was refused, beyond what a test's probes caused, fails;
+    # where the engine has a console, its reports of refusals do too.
     def tearDown(self):
-        self.assertEqual(self.refused(), [])
+        self.assertEqual(self.server.taken(), [])
+        if self.page.can("console"):
+            self.assertEqual(self.refused(self.quiet_from), [])
 
     def refused(self, since=0):
         """The console's reports of refusals by the policy, from its message `since` on."""
-        return [m for m in self.console()[since:] if "Content Security Policy" in m]
+        return [m for m in self.console()[since:] if "Content Security Policy" in m or "Content-Security-Policy" in m]
 
     def console(self):
-        """Every message on the browser's console since the test began."""
-        self.logged += [entry["message"] for entry in self.browser.get_log("browser")]
-        return self.logged
+        """Every message on the browser's console since the test began, or
+        an empty list where the engine has none."""
+        return [entry["text"] for entry in self.page.console() or []]
 
     def violations(self):
-        return self.browser.execute_async_script(self.axe + AXE_RUN)
+        return self.page.run_async(self.axe + AXE_RUN)
 
     def open(self, page="zhmi.html"):
-        self.browser.get(self.server.url + page)
-        return WebDriverWait(self.browser, 30).until(lambda b: b.find_elements(By.CSS_SELECTOR, ".zhmi-client button"))[0]
+        self.page.open(self.server.url + page)
+        self.page.wait("return document.querySelector(arguments[0]) !== null;", 30, BUTTON)
 
     def read(self):
-        return self.browser.execute_script(READ)
+        return self.page.run(READ)
 
     def read_after(self, ms):
-        return self.browser.execute_async_script(AFTER, ms)
+        return self.page.run_async(AFTER, ms)
 
     def tick_of(self, bounds):
         """The ticks of the cycle at which the button has these bounds."""
         return [tick for tick, b in enumerate(CYCLE_BOUNDS) if list(b) == bounds]
 
     def wait_for_tick_past(self, tick):
-        def past(browser):
+        deadline_s, state = 60, None
+        for _ in range(deadline_s * 20):
             state = self.read()
-            return state if min(self.tick_of(state["button"]), default=-1) > tick else None
-        return WebDriverWait(self.browser, 60, poll_frequency=0.05).until(past)
+            if min(self.tick_of(state["button"]), default=-1) > tick:
+                return state
+            self.read_after(50)
+        self.fail("the cycle never passed tick %d; the page last read %r" % (tick, state))
 
     def assert_at_rest(self, state):
         self.assertEqual(state["button"], list(START))
         self.assertEqual(state["client"][2:], [300, 300])
 
     def test_starts_laid_out_as_the_desktop_window(self):
-        button = self.open()
-        state = self.read()
-        self.assert_at_rest(state)
-        self.assertEqual(self.browser.execute_script(MAIN_HOLDS), ["section.zhmi-window"])
-        frame = self.browser.find_element(By.CSS_SELECTOR, ".zhmi-window").rect
-        self.assertEqual((frame["x"], frame["y"]), (300, 129))
-        self.assertEqual(self.browser.find_element(By.CSS_SELECTOR, ".zhmi-caption").text, CAPTION)
-        self.assertEqual(self.browser.title, CAPTION)
-        self.assertEqual(button.text, "ЖМИ")
-        self.assertEqual(button.tag_name, "button")
-        self.assertEqual(self.browser.switch_to.active_element, button)
-        # The title bar draws the favicon of its own size, at the screen's density.
-        favicon = self.browser.find_element(By.CSS_SELECTOR, "link[rel=icon][sizes='16x16']").get_attribute("href")
-        icon = self.browser.find_element(By.CSS_SELECTOR, ".zhmi-icon")
-        self.assertEqual(self.browser.execute_script("return arguments[0].currentSrc", icon), favicon)
-        WebDriverWait(self.browser, 10).until(
-            lambda b: b.execute_script("return arguments[0].complete && arguments[0].naturalWidth === 16", icon))
+        self.open()
+        self.assert_at_rest(self.read())
+        self.assertEqual(self.page.run(MAIN_HOLDS), ["section.zhmi-window"])
         # The page's one main landmark holds the window's region, and the
-        # region its caption, as a heading, and its button.
-        region = self.browser.find_element(By.CSS_SELECTOR, "main > section.zhmi-window")
-        self.assertEqual(region.get_attribute("aria-label"), CAPTION)
-        self.assertEqual(region.find_element(By.CSS_SELECTOR, "h1").text, CAPTION)
-        self.assertEqual(region.find_element(By.CSS_SELECTOR, ".zhmi-client button"), button)
-        close = self.browser.find_element(By.CSS_SELECTOR, ".zhmi-close")
-        self.assertEqual((close.text, close.accessible_name), ("✕", "Закрыть"))
+        # region its caption, as a heading, and its focused button; the title
+        # bar draws the favicon of its own size, at the screen's density.
+        self.assertEqual(self.page.run(LAID_OUT), {
+            "frame": [300, 129], "caption": CAPTION, "region": ["main", CAPTION, CAPTION],
+            "button": ["button", "ЖМИ", True], "close": ["✕", "Закрыть"], "icon": [True]})
+        self.assertEqual(self.page.title(), CAPTION)
+        self.page.wait(ICON_LOADED, 10)
+        self.assertTrue(self.page.named(".zhmi-close", "Закрыть"))
         self.assertEqual(self.violations(), [])
 
     # The policy is in force: each thing it forbids is refused, by the
     # directive that forbids it, and takes no effect, while the page itself,
-    # its script inlined or loaded from its own origin, is refused nothing.
+    # its script inlined or loaded from its own origin, is refused nothing:
+    # the copy of its policy was refused what the probes tried, and no more.
     def test_the_content_security_policy_refuses_what_it_forbids_and_nothing_of_the_page(self):
         other = self.server.url.replace("127.0.0.1", "localhost")
         reports = sorted(r.replace("SELF/", self.server.url).replace("OTHER/", other) for r in CSP_PROBES.values())
         for page in ("zhmi.html", "zhmi_failing.html"):
             with self.subTest(page=page):
                 self.open(page)
-                self.assertEqual(self.refused(), [])
-                probed, refused = self.probe_policy(other)
+                before = len(self.console())
+                probed = self.page.run_async(self.csp_probes, other, 5000)
                 self.assertEqual(probed, {"effects": dict.fromkeys(CSP_PROBES, False), "reports": reports})
-                # The console reports each refusal as tearDown looks for it.
-                self.assertGreaterEqual(len(refused), len(CSP_PROBES))
+                if self.page.can("console"):
+                    self.assertGreaterEqual(len(self.refused(before)), len(CSP_PROBES))
+                    self.quiet_from = len(self.console())
+                copied = self.wait_for_reports(len(CSP_PROBES))
+                self.assertEqual(len(copied), len(CSP_PROBES), copied)
 
-    def probe_policy(self, other):
-        """Runs csp_probes.js; returns what it found, and the refusals it
-        caused on the console, which are taken out of the test's console."""
-        before = len(self.console())
-        try:
-            return self.browser.execute_async_script(self.csp_probes, other, 5000), self.refused(before)
-        finally:
-            del self.logged[before:]
+    def wait_for_reports(self, count):
+        """The copy's reports, once there are `count` of them or 10 s have passed."""
+        taken = []
+        for _ in range(200):
+            taken += self.server.taken()
+            if len(taken) >= count:
+                break
+            self.read_after(50)
+        return taken
 
     # Every state of the first three phases and into the fourth, in order:
     # growing, shrinking into the top-right corner, growing back out of it
     # (where each state repeats one of the second phase's), into the bottom right.
     def test_a_click_starts_the_cycle_and_the_next_click_resets_it(self):
-        button = self.open()
-        states = self.browser.execute_async_script(CYCLE_STATES, 150)
+        self.open()
+        states = self.page.run_async(CYCLE_STATES, 150)
         self.assertEqual(states, [list(b) for b in CYCLE_BOUNDS[1:151]])
         if SCREENSHOT:
-            self.browser.save_screenshot(SCREENSHOT)
-        button.click()
+            self.page.screenshot(SCREENSHOT)
+        self.page.click(BUTTON)
         self.assert_at_rest(self.read())
         self.assert_at_rest(self.read_after(300))
 
-    def test_space_on_the_focused_button_clicks_it(self):
-        self.open()
-        self.browser.switch_to.active_element.send_keys(Keys.SPACE)
-        self.wait_for_tick_past(2)
-        self.browser.switch_to.active_element.send_keys(Keys.SPACE)
-        self.assert_at_rest(self.read())
-        self.assert_at_rest(self.read_after(300))
+    def test_space_and_enter_on_the_focused_button_click_it(self):
+        for key in ("Space", "Enter"):
+            with self.subTest(key=key):
+                self.open()
+                self.page.press(key)
+                self.wait_for_tick_past(2)
+                self.page.press(key)
+                self.assert_at_rest(self.read())
+                self.assert_at_rest(self.read_after(300))
 
-    def drag(self, edge, dx, dy):
-        grip = self.browser.find_element(By.CSS_SELECTOR, ".zhmi-edge-" + edge)
-        ActionChains(self.browser).click_and_hold(grip).move_by_offset(dx, dy).release().perform()
-
-    def click_sizes(self, button):
+    def click_sizes(self):
         """Clicks the button and returns the sizes the program gave the window in the click."""
-        self.browser.execute_script(WATCH_SIZES)
-        button.click()
-        return self.browser.execute_script(TAKE_SIZES)
+        self.page.run(WATCH_SIZES)
+        self.page.click(BUTTON)
+        return self.page.run(TAKE_SIZES)
 
     # The click sets the form's width and then its height, each keeping the
     # sides the form knows: the first size it gives carries the height the
     # form last heard of, which shows that the drag reached the form. (The
     # width heard is written over first, and does not show.)
     def test_the_form_hears_a_resize_and_a_click_restores_the_client_area(self):
-        button = self.open()
-        self.drag("corner", 80, 60)
+        self.open()
+        self.page.drag(".zhmi-edge-corner", 80, 60)
         self.assertEqual(self.read()["client"][2:], [380, 360])
-        self.assertEqual(self.click_sizes(button), [[300, 360], [300, 300]])
+        self.assertEqual(self.click_sizes(), [[300, 360], [300, 300]])
         self.assertEqual(self.read()["client"][2:], [300, 300])
-        self.drag("right", -100, 40)
+        self.page.drag(".zhmi-edge-right", -100, 40)
         self.assertEqual(self.read()["client"][2:], [200, 300])
-        self.drag("bottom", 50, -90)
+        self.page.drag(".zhmi-edge-bottom", 50, -90)
         self.assertEqual(self.read()["client"][2:], [200, 210])
-        self.assertEqual(self.click_sizes(button), [[300, 210], [300, 300]])
+        self.assertEqual(self.click_sizes(), [[300, 210], [300, 300]])
         self.assertEqual(self.read()["client"][2:], [300, 300])
 
     def test_the_close_button_ends_the_program(self):
-        self.open().click()
+        self.open()
+        self.page.click(BUTTON)
         self.wait_for_tick_past(2)
-        self.browser.find_element(By.CSS_SELECTOR, ".zhmi-close").click()
+        self.page.click(".zhmi-close")
         # Nothing of the window is left, its frame and title bar included.
-        self.assertEqual(self.browser.execute_script(MAIN_HOLDS), ["h1.zhmi-ended"])
+        self.assertEqual(self.page.run(MAIN_HOLDS), ["h1.zhmi-ended"])
         self.assertIsNone(self.read())
-        ended = self.browser.find_element(By.CSS_SELECTOR, ".zhmi-ended")
-        self.assertEqual(ended.text, "The program has ended.")
+        self.assertEqual(self.page.run("return document.querySelector('.zhmi-ended').textContent;"),
+                         "The program has ended.")
         self.assertIsNone(self.read_after(300))
-        self.assertEqual(self.browser.execute_script(MAIN_HOLDS), ["h1.zhmi-ended"])
-        errors = [e["message"] for e in self.browser.get_log("browser") if e["level"] == "SEVERE"]
-        self.assertEqual(errors, [])
+        self.assertEqual(self.page.run(MAIN_HOLDS), ["h1.zhmi-ended"])
+        if self.page.can("console"):
+            self.assertEqual([e["text"] for e in self.page.console() if e["level"] == "error"], [])
+        else:
+            platform_skip("no error on the console at the end: the engine's driver reads no console")
         self.assertEqual(self.violations(), [])
 
     def test_without_its_form_description_the_page_shows_the_message_and_no_window(self):
-        self.browser.get(self.server.url + "zhmi_noform.html")
-        dialog = WebDriverWait(self.browser, 30).until(lambda b: b.find_elements(By.CSS_SELECTOR, "dialog[open]"))[0]
-        self.assertEqual(dialog.find_element(By.CSS_SELECTOR, ".zhmi-error-text").text, NO_FORM)
-        self.assertEqual(self.browser.find_elements(By.CSS_SELECTOR, ".zhmi-window"), [])
-        self.assertIn(NO_FORM, " ".join(self.console()))
+        self.page.open(self.server.url + "zhmi_noform.html")
+        self.page.wait(DIALOG_SHOWN, 30)
+        self.assertEqual(self.page.run("return zhmiDialog.querySelector('.zhmi-error-text').textContent;"), NO_FORM)
+        self.assertEqual(self.page.run("return document.querySelectorAll('.zhmi-window').length;"), 0)
+        if self.page.can("console"):
+            self.assertIn(NO_FORM, " ".join(self.console()))
+        else:
+            platform_skip("the message on the console: the engine's driver reads no console")
         self.assertEqual(self.violations(), [])
-        self.dismiss(dialog)
-        self.assertEqual(self.browser.find_elements(By.CSS_SELECTOR, "dialog"), [])
+        self.dismiss()
+        self.assertEqual(self.page.run("return document.querySelectorAll('dialog').length;"), 0)
 
-    def dismiss(self, dialog):
-        """Presses OK on the dialog and waits until it has left the page: the
-        browser closes a dialog in a task of its own after the click."""
-        dialog.find_element(By.CSS_SELECTOR, ".zhmi-error-ok").click()
-        WebDriverWait(self.browser, 10).until(expected_conditions.staleness_of(dialog))
+    def dismiss(self):
+        """Presses OK on the dialog shown and waits until it has left the
+        page: the browser closes a dialog in a task of its own after the click."""
+        self.page.click("dialog[open] .zhmi-error-ok")
+        self.page.wait(DIALOG_GONE, 10)
 
     # A click that fails and three ticks that fail behind its dialog: their
     # dialogs wait in a queue, each shown alone and in order once the one
     # before it is dismissed; each error is on the console as it happens.
     def test_error_dialogs_queue_one_at_a_time(self):
-        button = self.open("zhmi_failing.html")
-        self.browser.execute_script("_zhmi_fail_on_demand(3)")
-        button.click()
+        self.open("zhmi_failing.html")
+        self.page.run("_zhmi_fail_on_demand(3)")
+        self.page.click(BUTTON)
         errors = ["click failed", "tick 1 failed", "tick 2 failed", "tick 3 failed"]
-        WebDriverWait(self.browser, 30).until(lambda b: "tick 3 failed" in " ".join(self.console()))
-        reported = [e for m in self.console() for e in errors if "zhmi_failing: " + e in m]
-        self.assertEqual(reported, errors)
+        if self.page.can("console"):
+            for _ in range(600):
+                if "tick 3 failed" in " ".join(self.console()):
+                    break
+                self.read_after(50)
+            reported = [e for m in self.console() for e in errors if "zhmi_failing: " + e in m]
+            self.assertEqual(reported, errors)
+        else:
+            platform_skip("the errors on the console in order: the engine's driver reads no console")
         shown = []
         for _ in errors:
-            dialog = WebDriverWait(self.browser, 10).until(lambda b: b.find_elements(By.CSS_SELECTOR, "dialog[open]"))[0]
-            self.assertEqual(len(self.browser.find_elements(By.CSS_SELECTOR, "dialog")), 1)
-            shown.append(dialog.find_element(By.CSS_SELECTOR, ".zhmi-error-text").text)
+            self.page.wait(DIALOG_SHOWN, 10)
+            self.assertEqual(self.page.run("return document.querySelectorAll('dialog').length;"), 1)
+            shown.append(self.page.run("return zhmiDialog.querySelector('.zhmi-error-text').textContent;"))
             if not shown[1:]:
                 self.assertEqual(self.violations(), [])
-            self.dismiss(dialog)
+            self.dismiss()
         self.assertEqual(shown, errors)
         self.read_after(300)
-        self.assertNotIn("tick 4 failed", " ".join(self.console()))
-        self.assertEqual(self.browser.find_elements(By.CSS_SELECTOR, "dialog"), [])
+        if self.page.can("console"):
+            self.assertNotIn("tick 4 failed", " ".join(self.console()))
+        self.assertEqual(self.page.run("return document.querySelectorAll('dialog').length;"), 0)
 
 
 if __name__ == "__main__":

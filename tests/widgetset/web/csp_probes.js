@@ -5,7 +5,10 @@
 // with the URL of another origin that serves the page's files, and the limit.
 const done = arguments[arguments.length - 1], other = arguments[0], limit = arguments[1];
 const reports = [];
-document.addEventListener('securitypolicyviolation', e => reports.push(e.effectiveDirective + ' ' + e.blockedURI));
+// Only the policy in force counts: a server may also send a copy that reports alone.
+document.addEventListener('securitypolicyviolation', e => {
+  if (e.disposition === 'enforce') reports.push(e.effectiveDirective + ' ' + e.blockedURI);
+});
 
 const element = (tag, properties) => Object.assign(document.createElement(tag), properties);
 const loaded = node => new Promise(resolve => {
@@ -34,11 +37,11 @@ const probes = {
     node.setAttribute('style', 'width: 7px');
     return node.style.width === '7px';
   },
-  // A refused frame still loads, with the browser's error page, which is of
-  // another origin than the page's own image.
+  // A refused frame still loads, with the browser's error page or an empty
+  // one in place of the page's own image.
   'frame': () => {
     const frame = element('iframe', {src: 'zhmi-16.png'});
-    return loaded(frame).then(() => frame.contentDocument !== null);
+    return loaded(frame).then(() => frame.contentDocument !== null && frame.contentDocument.contentType === 'image/png');
   },
   'base': () => {
     document.head.append(element('base', {href: other}));

@@ -1,0 +1,102 @@
+"""One browser tab in any of the three engines the page's users have, from
+Debian's packages, behind one interface for the web tests and the benchmark:
+
+- Chromium, through chromedriver (WebDriver), with mobile emulation for a phone;
+- Firefox ESR, over WebDriver BiDi, which it speaks itself (Debian has no
+  geckodriver), with a small client of its own here;
+- WebKitGTK's MiniBrowser, through WebKitWebDriver (WebDriver), on the X
+  server that DISPLAY names.
+
+    page = engines.start("firefox", phone=(390, 844))
+
+Scripts are function bodies that read `arguments`, as in WebDriver; an async
+one is given a callback as its last argument. A preloaded script is the body
+of a function too, so its globals are set on `window` in every engine.
+Every call fails within a limit of its own, saying what it waited for.
+"""
+import socket
+import time
+
+ENGINES = ("chromium", "firefox", "webkit")
+LIMIT_S = 60
+KEYS = {"Space": "\ue00d", "Enter": "\ue007", "Tab": "\ue004"}
+
+
+class EngineError(AssertionError):
+    pass
+
+
+# The centre of the first element a selector matches, in the viewport's
+# pixels, once it has been scrolled into view as WebDriver's click does.
+CENTRE = """
+const element = document.querySelector(arguments[0]);
+if (!element) return null;
+element.scrollIntoView({block: 'nearest', inline: 'nearest'});
+const r = element.getBoundingClientRect();
+return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
+"""
+
+
+class Page:
+    """What every engine's tab offers; each subclass drives one engine with
+    open(url), which waits for the load event; run(body, *args) and
+    run_async(body, *args); click(css), tap(css), drag(css, dx, dy, touch)
+    and press(key), real input at the centre of the first element the
+    selector matches, or to the focused one; named(css, name), whether
+    the browser computes that accessible name for it; screenshot(path), of the viewport; console(), the messages so far as {"level", "text"}, or None
+    where the engine gives none; preload(script) and no_cache(); quit()."""
+    name = ""
+    features = ()
+
+    def can(self, feature):
+        """Whether the engine can be driven so: "touch", "console", "preload", "no_cache"."""
+        return feature in self.features
+
+    def wait(self, body, timeout, *args):
+        """Runs the script until it returns something true, and returns that."""
+        deadline = time.monotonic() + timeout
+        while True:
+            value = self.run(body, *args)
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                raise EngineError("%s: waited %s s for %r, which last gave %r" % (self.name, timeout, body, value))
+            time.sleep(0.05)
+
+    def centre(self, css):
+        point = self.run(CENTRE, css)
+        if point is None:
+            raise EngineError("%s: nothing on the page matches %r" % (self.name, css))
+        return point
+
+    def title(self):
+        return self.run("return document.title;")
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def await_port(port, what):
+    deadline = time.monotonic() + LIMIT_S
+    while time.monotonic() < deadline:
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=1).close()
+            return
+        except OSError:
+            time.sleep(0.05)
+    raise EngineError("%s did not listen on port %d within %d s" % (what, port, LIMIT_S))
+
+
+def start(engine, phone=None):
+    """A tab of the engine, at the size of a phone's viewport (width, height) if given."""
+    if engine == "firefox":
+        from firefox_bidi import FirefoxPage as page
+    elif engine in ("chromium", "webkit"):
+        import webdriver_engines
+        page = {"chromium": webdriver_engines.ChromiumPage, "webkit": webdriver_engines.WebKitPage}[engine]
+    else:
+        raise EngineError("no engine %r: the engines are %s" % (engine, ", ".join(ENGINES)))
+    return page(phone)
