@@ -11,14 +11,25 @@ const vm = require('vm');
 const [scriptFile, wasmFile, shellFile, outputFile] = process.argv.slice(2);
 const shell = fs.readFileSync(shellFile, 'utf8');
 
-// The frame's border and title bar, as the shell's style draws them: the
-// stand-in is placed by the frame's outer size.
+// The frame's border and title bar, as the shell's style draws them, and how
+// far its edges reach beyond its client area, in the style's own rules and in
+// each of its media queries: the stand-in is placed by its size with them.
 function pixels(rule, property) {
   const found = new RegExp('\\.' + rule + ' \\{[^}]*\\b' + property + ': (\\d+)px').exec(shell);
   if (!found) throw new Error(shellFile + ' gives .' + rule + ' no ' + property + ' in pixels');
   return Number(found[1]);
 }
 const border = pixels('zhmi-window', 'border'), titleHeight = pixels('zhmi-title', 'height');
+
+function reach(rules) {
+  const furthest = side => Math.max(0, ...Array.from(
+    rules.matchAll(new RegExp('\\.zhmi-edge-[a-z]+ \\{[^}]*\\b' + side + ': -(\\d+)px', 'g')), found => Number(found[1])));
+  return {right: furthest('right'), bottom: furthest('bottom')};
+}
+const style = shell.slice(shell.indexOf('<style>'), shell.indexOf('</style>'));
+const queries = Array.from(style.matchAll(/@media ([^{]+) \{((?:[^{}]*\{[^}]*\})*)\s*\}/g),
+                           ([, query, rules]) => ({query: query, reach: reach(rules)}));
+const plainReach = reach(style.replace(/@media [^{]+ \{(?:[^{}]*\{[^}]*\})*\s*\}/g, ''));
 
 class Element {
   constructor(tag) {
@@ -82,21 +93,27 @@ function write(element, selector, rules) {
 }
 
 // Where the program puts its frame on a viewport too small for it: as far
-// towards the form's place as the frame still fits, and never off the top left.
-function placed(frame, client) {
-  const width = parseInt(client.style.width, 10) + 2 * border;
-  const height = parseInt(client.style.height, 10) + titleHeight + 2 * border;
-  const left = frame.style.left, top = frame.style.top;
-  frame.style = {left: 'max(0px, min(' + left + ', 100vw - ' + width + 'px))',
-                 top: 'max(0px, min(' + top + ', 100vh - ' + height + 'px))'};
+// towards the form's place as the frame and its edges still fit, and never
+// off the top left.
+function placement(frame, client, edges) {
+  const width = Math.max(2 * border, border + edges.right) + parseInt(client.style.width, 10);
+  const height = Math.max(2 * border, border + edges.bottom) + titleHeight + parseInt(client.style.height, 10);
+  return 'left: max(0px, min(' + frame.style.left + ', 100vw - ' + width + 'px)); ' +
+         'top: max(0px, min(' + frame.style.top + ', 100vh - ' + height + 'px));';
+}
+
+function placements(frame, client) {
+  const rules = ['#zhmi-standin { ' + placement(frame, client, plainReach) + ' }'];
+  queries.forEach(({query, reach}) => rules.push('@media ' + query + ' { #zhmi-standin { ' + placement(frame, client, reach) + ' } }'));
+  frame.style = {};
+  return rules;
 }
 
 function standIn(page) {
   const win = page.windows.get(page.mainWindow);
   if (!win || win.frame.attributes.has('hidden')) throw new Error('the program showed no main window');
-  placed(win.frame, win.client);
+  const rules = placements(win.frame, win.client);
   win.frame.attributes.set('id', 'zhmi-standin');
-  const rules = [];
   const html = write(win.frame, '#zhmi-standin', rules);
   return {html: html, style: rules.join('\n'), caption: document.title};
 }

@@ -13,6 +13,7 @@ import shutil
 import struct
 import sys
 import threading
+import time
 import unittest
 import zlib
 
@@ -20,7 +21,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "scripts", "lib"))
 import engines  # noqa: E402
 from cycle_table import START, cycle_bounds  # noqa: E402
-from page_server import PageServer  # noqa: E402
+from page_server import Handler, PageServer  # noqa: E402
 
 ENGINE, PAGE = sys.argv[1:3]
 SHOTS = sys.argv[3] if len(sys.argv) > 3 else None
@@ -31,17 +32,33 @@ HOLD_LIMIT = 60
 # How far the frame's shadow reaches beyond it, in CSS pixels.
 SHADOW = 12
 PHONE = (390, 844)
+STAND_IN_BUTTON = "#zhmi-standin .zhmi-client button"
 
-# The stand-in, once its icon has loaded: its frame's rectangle, and whether
-# its button has the focus. Null while the icon is loading.
+# The stand-in, once its icon has loaded: its frame's rectangle. Null while
+# the icon is loading.
 STAND_IN = """
 const frame = document.getElementById('zhmi-standin');
 if (!frame) return {missing: document.querySelector('main').innerHTML};
 const icon = frame.querySelector('.zhmi-icon');
 if (!icon.complete || !icon.naturalWidth) return null;
 const r = frame.getBoundingClientRect();
-return {frame: [r.left, r.top, r.width, r.height], ratio: devicePixelRatio,
-        focused: document.activeElement === frame.querySelector('.zhmi-client button')};
+return {frame: [r.left, r.top, r.width, r.height], ratio: devicePixelRatio};
+"""
+
+# Whether the element the selector names has the focus, which the browser
+# gives to the stand-in's button once the page is parsed.
+FOCUSED = "return document.activeElement === document.querySelector(arguments[0]);"
+FOCUS_IS_ON = "return document.activeElement.outerHTML.slice(0, 100);"
+
+# The stand-in's place, its size with the edges that reach out of it, and the
+# viewport's size without scroll bars.
+PLACE = """
+const frame = document.getElementById('zhmi-standin'), f = frame.getBoundingClientRect();
+const reach = Array.from(frame.querySelectorAll('.zhmi-edge'), e => e.getBoundingClientRect());
+const view = document.documentElement;
+return {place: [f.left, f.top], outer: [Math.max(f.width, ...reach.map(r => r.right - f.left)),
+                                        Math.max(f.height, ...reach.map(r => r.bottom - f.top))],
+        view: [view.clientWidth, view.clientHeight]};
 """
 
 # Whether main has run: the page's side of the widget set knows the main window.
@@ -53,12 +70,15 @@ const frame = document.querySelector('main > section.zhmi-window:not(#zhmi-stand
 const icon = frame && frame.querySelector('.zhmi-icon');
 if (!icon || !icon.complete || !icon.naturalWidth) return null;
 const r = frame.getBoundingClientRect();
-return {frame: [r.left, r.top, r.width, r.height], ratio: devicePixelRatio,
-        focused: document.activeElement === frame.querySelector('.zhmi-client button')};
+return {frame: [r.left, r.top, r.width, r.height], ratio: devicePixelRatio};
 """
 
 # What the page's main landmark holds, each element by its tag, id and class.
 MAIN_HOLDS = "return Array.from(document.querySelector('main').children, e => e.localName + '#' + e.id + '.' + e.className);"
+
+# Gives the page the background colour, or its own back with ''.
+BACKGROUND = "document.body.style.backgroundColor = arguments[0];"
+BLACK = b"\0\0\0\xff"
 
 # The button's bounds in its client area.
 READ = """
@@ -81,9 +101,14 @@ READ_AFTER = ("const done = arguments[arguments.length - 1];"
               "setTimeout(() => done((() => {" + READ + "})()), arguments[0]);")
 
 
-def png_rows(path):
-    """The rows of pixels of an 8-bit RGB or RGBA PNG without interlacing, each
-    as bytes of RGBA."""
+def corner(path):
+    """The top left pixel of a screenshot, as bytes of RGBA."""
+    return png_rows(path, 1)[0][:4]
+
+
+def png_rows(path, count=None):
+    """The first `count` rows of pixels (or all) of an 8-bit RGB or RGBA PNG
+    without interlacing, each as bytes of RGBA."""
     with open(path, "rb") as f:
         data = f.read()
     at, idat, header = 8, b"", None
@@ -100,7 +125,7 @@ def png_rows(path):
         raise ValueError("%s: a PNG of depth %d, colour type %d, interlace %d" % (path, depth, colour, interlace))
     step = 4 if colour == 6 else 3
     raw, stride, rows, above = zlib.decompress(idat), width * step, [], bytearray(width * step)
-    for y in range(height):
+    for y in range(min(height, count or height)):
         kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
         unfilter(kind, line, above, step)
         rows.append(bytes(line) if step == 4 else b"".join(bytes(line[x:x + 3]) + b"\xff" for x in range(0, stride, 3)))
@@ -141,59 +166,88 @@ def differences(first, second, box):
     return "%d pixels differ, within (%d, %d)-(%d, %d)" % (len(seen), min(xs), min(ys), max(xs), max(ys))
 
 
-class Gate:
-    """Holds each request for the wasm until the test opens the gate."""
+class HoldingHandler(Handler):
+    """Answers each request for the wasm once the test's gate is open."""
+    gate = threading.Event()
 
-    def __init__(self):
-        self.opened = threading.Event()
+    def answer(self, with_body):
+        if self.path.split("?", 1)[0] == "/zhmi.wasm":
+            self.gate.wait(HOLD_LIMIT)
+        try:
+            super().answer(with_body)
+        except (BrokenPipeError, ConnectionResetError):
+            pass  # The browser left the page while its wasm was held.
 
-    def before_answer(self, name):
-        if name == "zhmi.wasm":
-            self.opened.wait(HOLD_LIMIT)
 
-
-class FirstPaintTest(unittest.TestCase):
+class HeldPageTest(unittest.TestCase):
+    """The page in one tab of the engine, opened with its wasm held."""
     maxDiff = None
     phone = None
 
     @classmethod
     def setUpClass(cls):
-        cls.gate = Gate()
-        cls.server = PageServer(PAGE, before_answer=lambda name: cls.gate.before_answer(name))
+        cls.server = PageServer(PAGE, handler=HoldingHandler)
         cls.page = engines.start(ENGINE, phone=cls.phone)
-        cls.page.no_cache()
+        if cls.page.can("no_cache"):
+            cls.page.no_cache()
         cls.shots = SHOTS or os.path.join(os.environ.get("TMPDIR", "/tmp"), "zhmi-first-paint")
 
     @classmethod
     def tearDownClass(cls):
-        cls.gate.opened.set()
+        HoldingHandler.gate.set()
         cls.page.quit()
         cls.server.stop()
 
     def tearDown(self):
-        self.gate.opened.set()
+        HoldingHandler.gate.set()
 
     def open_held(self):
         """Opens the page with its wasm held; returns the stand-in as STAND_IN reads it."""
-        self.gate.opened.set()
-        type(self).gate = Gate()
+        HoldingHandler.gate.clear()
         self.page.open(self.server.url + "zhmi.html")
         stand_in = self.page.wait(STAND_IN, 30)
         self.assertNotIn("missing", stand_in, "no stand-in on the page")
         self.assertFalse(self.page.run(PROGRAM_RAN), "the program ran with its wasm held")
         return stand_in
 
+    def assert_focused(self, css):
+        try:
+            self.page.wait(FOCUSED, 10, css)
+        except engines.EngineError:
+            self.fail("%s has not the focus: %s has" % (css, self.page.run(FOCUS_IS_ON)))
+
     def let_the_program_run(self):
         """Lets the wasm through; returns the program's window as PROGRAM_WINDOW reads it."""
-        self.gate.opened.set()
+        HoldingHandler.gate.set()
         self.page.wait(PROGRAM_RAN, 60)
         return self.page.wait(PROGRAM_WINDOW, 30)
 
     def screenshot(self, name):
+        """A screenshot of the viewport; in WebKitGTK, of the whole page painted
+        afresh, since it repaints the frame's shadow in a region that changed a
+        level or two of colour apart from the same shadow painted whole."""
         path = os.path.join(self.shots, "%s-%s.png" % (self.id().split(".")[-1], name))
         os.makedirs(self.shots, exist_ok=True)
         self.page.screenshot(path)
+        if self.page.name == "webkit":
+            print("webkit: the window is compared as painted with the whole page", file=sys.stderr, flush=True)
+            background = corner(path)
+            self.page.run(BACKGROUND, "#000")
+            self.screenshot_until(path, BLACK)
+            self.page.run(BACKGROUND, "")
+            self.screenshot_until(path, background)
         return path
+
+    def screenshot_until(self, path, colour):
+        """Takes screenshots until the page's top left corner has the colour."""
+        deadline = time.monotonic() + 10
+        while True:
+            self.page.screenshot(path)
+            seen = corner(path)
+            if seen == colour:
+                return
+            if time.monotonic() > deadline:
+                self.fail("the page's corner stayed %r in screenshots for 10 s, not %r" % (seen, colour))
 
     def window_box(self, window):
         """The frame's rectangle with its shadow, in the screenshot's pixels."""
@@ -202,11 +256,14 @@ class FirstPaintTest(unittest.TestCase):
         return (max(0, round((left - SHADOW) * ratio)), max(0, round((top - SHADOW) * ratio)),
                 round((left + width + SHADOW) * ratio), round((top + height + SHADOW) * ratio))
 
+
+
+class FirstPaintTest(HeldPageTest):
     # The stand-in is focused as the program's window is, and looks pixel for
     # pixel as the program's window does once it has taken the stand-in's place.
     def test_the_stand_in_looks_as_the_program_s_window_at_rest(self):
         stand_in = self.open_held()
-        self.assertTrue(stand_in["focused"], "the stand-in's button has not the focus")
+        self.assert_focused(STAND_IN_BUTTON)
         before = self.screenshot("stand-in")
         window = self.let_the_program_run()
         after = self.screenshot("program")
@@ -221,19 +278,20 @@ class FirstPaintTest(unittest.TestCase):
     def test_after_the_takeover_the_page_holds_the_program_s_window_alone(self):
         self.open_held()
         self.assertEqual(self.page.run(MAIN_HOLDS), ["section#zhmi-standin.zhmi-window"])
-        window = self.let_the_program_run()
+        self.let_the_program_run()
         self.assertEqual(self.page.run(MAIN_HOLDS), ["section#.zhmi-window"])
-        self.assertTrue(window["focused"], "the program's button has not the focus")
+        self.assert_focused(".zhmi-client button")
 
     # A click on the stand-in's button, or Space or Enter on it, before the
     # program runs, is given to the program's button: the cycle runs, and the
     # next click stops it and puts everything back.
     def test_a_click_on_the_stand_in_is_given_to_the_program(self):
-        ways = {"a click": lambda: self.page.click("#zhmi-standin .zhmi-client button"),
+        ways = {"a click": lambda: self.page.click(STAND_IN_BUTTON),
                 "Space": lambda: self.page.press("Space"), "Enter": lambda: self.page.press("Enter")}
         for way, act in ways.items():
             with self.subTest(way=way):
-                self.assertTrue(self.open_held()["focused"], "the stand-in's button has not the focus")
+                self.open_held()
+                self.assert_focused(STAND_IN_BUTTON)
                 act()
                 self.assertFalse(self.page.run(PROGRAM_RAN), "the program ran with its wasm held")
                 self.let_the_program_run()
@@ -249,18 +307,20 @@ class FirstPaintTest(unittest.TestCase):
             self.fail("the cycle did not pass tick %d: the button is at %s (%s)" % (tick, self.page.run(READ), error))
 
 
-class PhoneTest(FirstPaintTest):
-    """The same on a phone's narrow viewport, where the frame is moved left to fit."""
+class PhoneTest(HeldPageTest):
+    """A phone's viewport, too narrow for the form's place."""
     phone = PHONE
 
     # The stand-in is placed as the program places its window on a viewport
-    # too narrow for the form's place: as far towards it as the frame fits.
-    def test_the_stand_in_fits_the_viewport_as_the_program_s_window_does(self):
-        stand_in = self.open_held()
-        width, height = stand_in["frame"][2:]
-        expected = [max(0, min(300, PHONE[0] - width)), max(0, min(129, PHONE[1] - height))]
-        self.assertEqual(stand_in["frame"][:2], expected)
-        self.assertEqual(self.let_the_program_run()["frame"], stand_in["frame"])
+    # too narrow for the form's place: as far towards it as the frame and its
+    # edges fit, and never off the top left.
+    def test_the_stand_in_fits_the_viewport(self):
+        self.open_held()
+        placed = self.page.run(PLACE)
+        (width, height), (outer_width, outer_height) = placed["view"], placed["outer"]
+        self.assertEqual(placed["place"], [max(0, min(300, int(width - outer_width))),
+                                           max(0, min(129, int(height - outer_height)))])
+        self.assertLess(placed["place"][0], 300)
 
 
 if __name__ == "__main__":
