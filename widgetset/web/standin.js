@@ -42,6 +42,7 @@ class Element {
   }
   set className(value) { this.attributes.set('class', value); }
   set hidden(value) { value ? this.attributes.set('hidden', '') : this.attributes.delete('hidden'); }
+  get hidden() { return this.attributes.has('hidden'); }
   set alt(value) { this.attributes.set('alt', value); }
   set srcset(value) { this.attributes.set('srcset', value); }
   set type(value) { this.attributes.set('type', value); }
@@ -60,6 +61,10 @@ class Element {
     return null;
   }
   focus() { document.activeElement = this; }
+  // Nothing is laid out: the viewport is wide enough for any window, which
+  // stays where its form puts it.
+  getBoundingClientRect() { return {left: 0, top: 0, right: 0, bottom: 0, width: 0, height: 0}; }
+  querySelectorAll() { return []; }
 }
 
 function links() {
@@ -74,6 +79,7 @@ const document = {
   querySelector: selector => { if (selector === 'main') return main; throw new Error('no stand-in for ' + selector); },
   querySelectorAll: selector => { if (selector === 'link[rel=icon]') return links(); throw new Error('no stand-in for ' + selector); },
   getElementById: () => null,
+  documentElement: {clientWidth: Infinity, clientHeight: Infinity},
 };
 
 function escaped(text) {
@@ -122,7 +128,7 @@ const context = vm.createContext({
   document: document, location: {pathname: '/' + scriptFile.split('/').pop()},
   Module: {wasmBinary: fs.readFileSync(wasmFile)},
   console: console, performance: performance, setTimeout: setTimeout, clearTimeout: clearTimeout,
-  TextDecoder: TextDecoder, WebAssembly: WebAssembly,
+  TextDecoder: TextDecoder, WebAssembly: WebAssembly, addEventListener: () => {},
 });
 vm.runInContext(fs.readFileSync(scriptFile, 'utf8'), context, {filename: scriptFile});
 // main runs once the wasm is instantiated; the window is read once nothing is left to run.

@@ -13,7 +13,6 @@ import shutil
 import struct
 import sys
 import threading
-import time
 import unittest
 import zlib
 
@@ -32,6 +31,7 @@ HOLD_LIMIT = 60
 # How far the frame's shadow reaches beyond it, in CSS pixels.
 SHADOW = 12
 PHONE = (390, 844)
+WEBKIT_TOLERANCE = 2
 STAND_IN_BUTTON = "#zhmi-standin .zhmi-client button"
 
 # The stand-in, once its icon has loaded: its frame's rectangle. Null while
@@ -76,10 +76,6 @@ return {frame: [r.left, r.top, r.width, r.height], ratio: devicePixelRatio};
 # What the page's main landmark holds, each element by its tag, id and class.
 MAIN_HOLDS = "return Array.from(document.querySelector('main').children, e => e.localName + '#' + e.id + '.' + e.className);"
 
-# Gives the page the background colour, or its own back with ''.
-BACKGROUND = "document.body.style.backgroundColor = arguments[0];"
-BLACK = b"\0\0\0\xff"
-
 # The button's bounds in its client area.
 READ = """
 const client = document.querySelector('.zhmi-client'), button = client.querySelector('button');
@@ -101,14 +97,9 @@ READ_AFTER = ("const done = arguments[arguments.length - 1];"
               "setTimeout(() => done((() => {" + READ + "})()), arguments[0]);")
 
 
-def corner(path):
-    """The top left pixel of a screenshot, as bytes of RGBA."""
-    return png_rows(path, 1)[0][:4]
-
-
-def png_rows(path, count=None):
-    """The first `count` rows of pixels (or all) of an 8-bit RGB or RGBA PNG
-    without interlacing, each as bytes of RGBA."""
+def png_rows(path):
+    """The rows of pixels of an 8-bit RGB or RGBA PNG without interlacing, each
+    as bytes of RGBA."""
     with open(path, "rb") as f:
         data = f.read()
     at, idat, header = 8, b"", None
@@ -125,7 +116,7 @@ def png_rows(path, count=None):
         raise ValueError("%s: a PNG of depth %d, colour type %d, interlace %d" % (path, depth, colour, interlace))
     step = 4 if colour == 6 else 3
     raw, stride, rows, above = zlib.decompress(idat), width * step, [], bytearray(width * step)
-    for y in range(min(height, count or height)):
+    for y in range(height):
         kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
         unfilter(kind, line, above, step)
         rows.append(bytes(line) if step == 4 else b"".join(bytes(line[x:x + 3]) + b"\xff" for x in range(0, stride, 3)))
@@ -150,15 +141,16 @@ def unfilter(kind, line, above, step):
             line[x] = (line[x] + nearest) & 0xFF
 
 
-def differences(first, second, box):
+def differences(first, second, box, tolerance):
     """The pixels of the box (left, top, right, bottom) in which the two
-    screenshots differ: how many, and the box they lie in, or None."""
+    screenshots differ by more than the tolerance in a channel: how many, and
+    the box they lie in, or None."""
     a, b = png_rows(first), png_rows(second)
     left, top, right, bottom = box
     bottom, seen = min(bottom, len(a), len(b)), []
     for y in range(top, bottom):
         for x in range(left, min(right, len(a[y]) // 4, len(b[y]) // 4)):
-            if a[y][4 * x:4 * x + 4] != b[y][4 * x:4 * x + 4]:
+            if max(abs(p - q) for p, q in zip(a[y][4 * x:4 * x + 4], b[y][4 * x:4 * x + 4])) > tolerance:
                 seen.append((x, y))
     if not seen:
         return None
@@ -223,31 +215,19 @@ class HeldPageTest(unittest.TestCase):
         return self.page.wait(PROGRAM_WINDOW, 30)
 
     def screenshot(self, name):
-        """A screenshot of the viewport; in WebKitGTK, of the whole page painted
-        afresh, since it repaints the frame's shadow in a region that changed a
-        level or two of colour apart from the same shadow painted whole."""
         path = os.path.join(self.shots, "%s-%s.png" % (self.id().split(".")[-1], name))
         os.makedirs(self.shots, exist_ok=True)
         self.page.screenshot(path)
-        if self.page.name == "webkit":
-            print("webkit: the window is compared as painted with the whole page", file=sys.stderr, flush=True)
-            background = corner(path)
-            self.page.run(BACKGROUND, "#000")
-            self.screenshot_until(path, BLACK)
-            self.page.run(BACKGROUND, "")
-            self.screenshot_until(path, background)
         return path
 
-    def screenshot_until(self, path, colour):
-        """Takes screenshots until the page's top left corner has the colour."""
-        deadline = time.monotonic() + 10
-        while True:
-            self.page.screenshot(path)
-            seen = corner(path)
-            if seen == colour:
-                return
-            if time.monotonic() > deadline:
-                self.fail("the page's corner stayed %r in screenshots for 10 s, not %r" % (seen, colour))
+    def tolerance(self):
+        """How far a channel of a pixel may differ between two paints of the same look."""
+        if self.page.name != "webkit":
+            return 0
+        print("webkit: the window's look is compared to within %d levels of colour: WebKitGTK paints the frame's "
+              "shadow in a tile it repaints up to that far from the same shadow painted whole" % WEBKIT_TOLERANCE,
+              file=sys.stderr, flush=True)
+        return WEBKIT_TOLERANCE
 
     def window_box(self, window):
         """The frame's rectangle with its shadow, in the screenshot's pixels."""
@@ -268,7 +248,7 @@ class FirstPaintTest(HeldPageTest):
         window = self.let_the_program_run()
         after = self.screenshot("program")
         self.assertEqual(window["frame"], stand_in["frame"])
-        differ = differences(before, after, self.window_box(window))
+        differ = differences(before, after, self.window_box(window), self.tolerance())
         self.assertIsNone(differ, "%s; the screenshots are %s and %s" % (differ, before, after))
         os.remove(before)
         os.remove(after)
