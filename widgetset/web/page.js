@@ -103,6 +103,42 @@ var zhmiPage = {
     }
     style.width = width + 'px';
     style.height = height + 'px';
+    if (win) zhmiPage.place(win);
+  },
+
+  // A shown window stands where the program puts it while the viewport has
+  // room for it there, and is otherwise moved just enough up and left to be
+  // whole on the screen, as a window manager keeps a window on a small
+  // screen; the form then learns its new place, as it does from a window
+  // manager. This is done when the window is shown, when the program sets its
+  // bounds and when the viewport changes size, not while the user drags an
+  // edge. The viewport is measured with the window at its corner, so that
+  // scroll bars the window's old place brought count for nothing.
+  place: function(win) {
+    if (win.frame.hidden) return;
+    var style = win.frame.style;
+    style.left = style.top = '0';
+    var view = document.documentElement, size = zhmiPage.outerSize(win);
+    var left = Math.max(0, Math.min(win.left, Math.floor(view.clientWidth - size.width)));
+    var top = Math.max(0, Math.min(win.top, Math.floor(view.clientHeight - size.height)));
+    style.left = left + 'px';
+    style.top = top + 'px';
+    if (left === win.left && top === win.top) return;
+    win.left = left;
+    win.top = top;
+    _zhmi_web_bounds_changed(win.handle, left, top, win.client.offsetWidth, win.client.offsetHeight);
+  },
+
+  // The frame's size with its edges, which hang out of it to the right and
+  // below: the page would scroll to show them.
+  outerSize: function(win) {
+    var frame = win.frame.getBoundingClientRect(), size = {width: frame.width, height: frame.height};
+    win.frame.querySelectorAll('.zhmi-edge').forEach(function(grip) {
+      var rect = grip.getBoundingClientRect();
+      size.width = Math.max(size.width, rect.right - frame.left);
+      size.height = Math.max(size.height, rect.bottom - frame.top);
+    });
+    return size;
   },
 
   setCaption: function(handle, text) {
@@ -122,6 +158,7 @@ var zhmiPage = {
     var win = zhmiPage.windows.get(handle);
     zhmiPage.replaceStandIn(win);
     win.frame.hidden = false;
+    zhmiPage.place(win);
     var first = win.client.querySelector('button');
     if (first) first.focus();
   },
@@ -222,5 +259,6 @@ var zhmiPage = {
   }
 };
 
+addEventListener('resize', function() { zhmiPage.windows.forEach(zhmiPage.place); });
 Module['onExit'] = function() { if (zhmiPage.ready()) zhmiPage.ended(); };
 if (zhmiPage.ready()) zhmiPage.holdStandInClicks();

@@ -293,14 +293,16 @@ class PhoneTest(HeldPageTest):
 
     # The stand-in is placed as the program places its window on a viewport
     # too narrow for the form's place: as far towards it as the frame and its
-    # edges fit, and never off the top left.
-    def test_the_stand_in_fits_the_viewport(self):
+    # edges fit, and never off the top left; the program's window then takes
+    # its place without a jump.
+    def test_the_stand_in_fits_the_viewport_where_the_program_s_window_goes(self):
         self.open_held()
         placed = self.page.run(PLACE)
         (width, height), (outer_width, outer_height) = placed["view"], placed["outer"]
         self.assertEqual(placed["place"], [max(0, min(300, int(width - outer_width))),
                                            max(0, min(129, int(height - outer_height)))])
         self.assertLess(placed["place"][0], 300)
+        self.assertEqual(self.let_the_program_run()["frame"][:2], placed["place"])
 
 
 if __name__ == "__main__":
