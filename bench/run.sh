@@ -51,7 +51,7 @@ python3 "$source_dir/bench/measure.py" --source "$source_dir" --displays "${disp
   --startup-runs "$startup_runs" --cycle-runs "$cycle_runs" "${only[@]}" \
   --command "bench/run.sh $startup_runs $cycle_runs" --out "$source_dir/docs/performance.md"
 
-# The web page against its floor in headless Chromium; a failure there leaves
+# The web page against its floor in headless Chromium and Firefox ESR; a failure there leaves
 # those figures out.
 { cmake --preset web >/dev/null && cmake --build --preset web --target zhmi_page &&
   /usr/bin/python3 "$source_dir/bench/web_measure.py" "$source_dir/build/web/page" "$source_dir/docs/performance-web.md" \

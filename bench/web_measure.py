@@ -1,40 +1,40 @@
 #!/usr/bin/python3
 """Measures the web page against its floor, bench/floor_web.html, in Debian's
-headless Chromium, and writes the report.
+headless Chromium and Firefox ESR (through tests/widgetset/web/engines.py),
+and writes the report.
 
 web_measure.py PAGE_DIR OUT.md [STARTUP_RUNS [CYCLE_RUNS]]: PAGE_DIR is the
 page's folder (build/web/page), every file of which the page may load. Both
 pages are served by the page's own server on 127.0.0.1 with the browser's
-cache off, so that each start-up transfers the whole page; the runs of the
-two alternate, so that whatever else the machine does falls on both alike.
+cache off, so that each start-up transfers the whole page; in each engine the
+runs of the two alternate, so that whatever else the machine does falls on
+both alike.
 """
 import gzip
 import os
-import shutil
 import statistics
-import struct
 import sys
-import tempfile
-
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "scripts", "lib"))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "widgetset", "web"))
+import engines  # noqa: E402
 from page_server import PageServer  # noqa: E402
 
+ENGINES = ("chromium", "firefox")
 TICK_MS = 50
 CYCLE_TICKS = 385
 SIZE_LIMIT = 30 * 1024
-PAINT_LIMIT = 1.3
+PAINT_LIMIT = 1.1
 
 # Put into every document before its own scripts: marks the moment the
 # program's run time is ready (its wasm compiled and instantiated, just before
-# main) and the moment a window of the page is first shown.
+# main) and the moment the program first shows a window of its own, in the
+# place of the one the build wrote into the html.
 MARKS = """
-var Module = {onRuntimeInitialized: function() { performance.mark('runtime'); }};
+window.Module = {onRuntimeInitialized: function() { performance.mark('runtime'); }};
 new MutationObserver(function(records, observer) {
-  if (!document.querySelector('.zhmi-window:not([hidden])')) return;
+  if (!document.querySelector('.zhmi-window:not([hidden]):not(#zhmi-standin)')) return;
   performance.mark('shown');
   observer.disconnect();
 }).observe(document, {subtree: true, childList: true, attributes: true, attributeFilter: ['hidden']});
@@ -46,9 +46,11 @@ new MutationObserver(function(records, observer) {
 STARTUP = """
 const done = arguments[arguments.length - 1];
 const times = {};
-new PerformanceObserver(list => {
-  for (const entry of list.getEntries()) times.lcp = entry.startTime;
-}).observe({type: 'largest-contentful-paint', buffered: true});
+if (PerformanceObserver.supportedEntryTypes.includes('largest-contentful-paint')) {
+  new PerformanceObserver(list => {
+    for (const entry of list.getEntries()) times.lcp = entry.startTime;
+  }).observe({type: 'largest-contentful-paint', buffered: true});
+}
 new PerformanceObserver((list, observer) => {
   const entry = list.getEntriesByName('first-contentful-paint')[0];
   if (!entry) return;
@@ -67,7 +69,8 @@ new PerformanceObserver((list, observer) => {
 # callback of the observer per tick, however many properties the tick sets.
 CYCLE = """
 const done = arguments[arguments.length - 1], ticks = arguments[0];
-const button = document.querySelector('button:not(.zhmi-close)');
+const button = document.querySelector('.zhmi-window:not(#zhmi-standin) .zhmi-client button') ||
+               document.querySelector('button');
 const times = [];
 let clicked = 0;
 new MutationObserver((records, observer) => {
@@ -82,12 +85,12 @@ button.click();
 
 # The steps of a start-up, in order, as (key in the times, what happens before it).
 STEPS = (
-    ("html", "the page's html has arrived, the program's script inlined in it"),
+    ("html", "the page's html has arrived, the stand-in window and the program's script in it"),
+    ("fcp", "first contentful paint: the stand-in window with its caption and button"),
     ("zhmi.wasm", "the program's wasm has arrived (the html preloads it; the script instantiates it)"),
     ("runtime", "the wasm is compiled and instantiated, the run time is ready"),
-    ("shown", "main has created the form from its stream and shown its window"),
-    ("fcp", "first contentful paint: the window with its caption and button"),
-    ("lcp", "largest contentful paint"),
+    ("shown", "main has created the form from its stream and shown its window in the stand-in's place"),
+    ("lcp", "largest contentful paint, where the engine reports it"),
 )
 
 # How the build's options were chosen: each build of the page measured once
@@ -116,23 +119,44 @@ emmalloc is 2.5 KiB smaller than dlmalloc, and the program allocates little and
 mostly at start-up.
 """
 
+TITLES = {"chromium": "Chromium", "firefox": "Firefox ESR"}
+
+INTRO = """# Performance of the web page
+
+Written by `bench/run.sh` through `bench/web_measure.py`: the page's folder `build/web/page`
+against its floor `bench/floor_web.html`, the same button and cycle in a few lines of
+JavaScript on `setInterval`, in Debian's headless Chromium and Firefox ESR (driven through
+`tests/widgetset/web/engines.py`), served by the page's own server (`scripts/lib/page_server.py`)
+on 127.0.0.1 with the browser's cache off, the runs of the two alternating in each engine.
+Start-up is the first contentful paint from navigation, and the largest where the engine
+reports it; the ticks are the times of the button's style changes after a click, seen by a
+MutationObserver.
+
+The floor's html holds its button, so it paints as soon as its html has arrived. So does the
+program's: its build runs the program's web build under node (`widgetset/web/standin.js`),
+on a small document of its own that keeps what the page's script does to it, and writes the
+window main shows into the html, its bounds in the page's hashed style. The browser paints
+that window with the html; when the program shows its own window, the page's script puts it
+in the stand-in's place in the same task, and a click on the stand-in's button before then
+is given to the program's button once main has returned. The program's window is new
+content, so an engine that reports the largest contentful paint reports it at the program's
+window, once the wasm has arrived and main has run; what is seen does not change then.
+"""
+
+AFTER_STALLS = """After a stall of a tick or more, both skip the due points passed rather than make them up,
+so each such stall lengthens the cycle by about one interval; on a shared machine they
+come from the other work on it, not from the page. The ratio of the first paints moves with
+the machine's load from run to run, the floor's paint waiting on as little as a page can."""
+
 WASM_SECTIONS = {0: "custom", 1: "type", 2: "import", 3: "function", 4: "table", 5: "memory", 6: "global",
                  7: "export", 8: "start", 9: "element", 10: "code", 11: "data", 12: "data count", 13: "tag"}
 
 
-def start_browser(profile):
-    options = webdriver.ChromeOptions()
-    options.binary_location = "/usr/bin/chromium"
-    for flag in ("--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
-                 "--disable-component-update", "--disable-sync", "--no-first-run", "--window-size=1024,768",
-                 "--user-data-dir=" + profile):
-        options.add_argument(flag)
-    browser = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-    browser.set_script_timeout(120)
-    browser.execute_cdp_cmd("Network.enable", {})
-    browser.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
-    browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": MARKS})
-    return browser
+def start_engine(name):
+    page = engines.start(name)
+    page.preload(MARKS)
+    page.no_cache()
+    return page
 
 
 def packed(data):
@@ -177,14 +201,14 @@ def wasm_sections(path):
     return rows
 
 
-def startup(browser, url):
-    browser.get(url)
-    return browser.execute_async_script(STARTUP)
+def startup(page, url):
+    page.open(url)
+    return page.run_async(STARTUP)
 
 
-def cycle(browser, url):
-    startup(browser, url)
-    clicked, times = browser.execute_async_script(CYCLE, CYCLE_TICKS + 1)
+def cycle(page, url):
+    startup(page, url)
+    clicked, times = page.run_async(CYCLE, CYCLE_TICKS + 1)
     intervals = [b - a for a, b in zip(times, times[1:])]
     ordered = sorted(intervals)
     return {"first": times[0] - clicked, "mean": statistics.mean(intervals), "median": statistics.median(intervals),
@@ -204,67 +228,53 @@ def size_table(title, rows):
     return lines
 
 
-def measure(page, floor_dir, startup_runs, cycle_runs):
-    server = PageServer(page, floor_dir)
-    profile = tempfile.mkdtemp(prefix="zhmi-chromium.")
-    browser = start_browser(profile)
+def measure(engine, urls, startup_runs, cycle_runs):
+    """The start-ups and cycles of the program's page and the floor's in one
+    engine, alternating, after one start-up of each that is not counted."""
+    page = start_engine(engine)
     try:
-        program_url, floor_url = server.url + "zhmi.html", server.url + "floor_web.html"
-        startup(browser, program_url)
-        startup(browser, floor_url)
-        starts = {"program": [], "floor": []}
+        for url in urls.values():
+            startup(page, url)
+        starts, cycles = {side: [] for side in urls}, {side: [] for side in urls}
         for _ in range(startup_runs):
-            starts["program"].append(startup(browser, program_url))
-            starts["floor"].append(startup(browser, floor_url))
-        cycles = {"program": [], "floor": []}
+            for side, url in urls.items():
+                starts[side].append(startup(page, url))
         for _ in range(cycle_runs):
-            cycles["program"].append(cycle(browser, program_url))
-            cycles["floor"].append(cycle(browser, floor_url))
-        version = browser.capabilities.get("browserVersion", "")
+            for side, url in urls.items():
+                cycles[side].append(cycle(page, url))
+        return {"starts": starts, "cycles": cycles, "version": page.version}
     finally:
-        browser.quit()
-        server.stop()
-        shutil.rmtree(profile, ignore_errors=True)
-    return starts, cycles, version
+        page.quit()
 
 
-def main():
-    page, out = sys.argv[1], sys.argv[2]
-    startup_runs = int(sys.argv[3]) if len(sys.argv) > 3 else 9
-    cycle_runs = int(sys.argv[4]) if len(sys.argv) > 4 else 1
-    files = file_sizes(page)
-    program_size = (sum(r[1] for r in files), sum(r[2] for r in files))
-    with open(os.path.join(HERE, "floor_web.html"), "rb") as f:
-        floor_data = f.read()
-    floor_size = (len(floor_data), packed(floor_data))
-    starts, cycles, version = measure(page, HERE, startup_runs, cycle_runs)
+def medians(runs, key):
+    """The median of the key over the runs that have it, or None where none has."""
+    values = [run[key] for run in runs if key in run]
+    return statistics.median(values) if values else None
+
+
+def engine_section(name, result, startup_runs, cycle_runs):
+    starts, cycles = result["starts"], result["cycles"]
 
     def start(side, key):
-        return statistics.median(s[key] for s in starts[side])
+        return medians(starts[side], key)
 
     def median(side, key):
-        return statistics.median(c[key] for c in cycles[side])
+        return medians(cycles[side], key)
 
-    fcp, lcp = (start("program", k) / start("floor", k) for k in ("fcp", "lcp"))
+    fcp = start("program", "fcp") / start("floor", "fcp")
     lines = [
-        "# Performance of the web page",
-        "",
-        "Written by `bench/run.sh` through `bench/web_measure.py`: the page's folder `build/web/page`",
-        "against its floor `bench/floor_web.html`, the same button and cycle in a few lines of",
-        "JavaScript on `setInterval`, both in Debian's headless Chromium %s, served by the page's own" % version,
-        "server (`scripts/lib/page_server.py`) on 127.0.0.1 with the browser's cache off, the runs of the two",
-        "alternating. Start-up is the first and the largest contentful paint from navigation; the ticks",
-        "are the times of the button's style changes after a click, seen by a MutationObserver.",
+        "## %s %s" % (TITLES[name], result["version"]),
         "",
         "| Figure | Program | Floor | Ratio | Target | |",
         "|---|---|---|---|---|---|",
-        row("Transferred size, every file of the page", program_size[0] / 1024, floor_size[0] / 1024, "KiB"),
-        row("Transferred size, gzip -9", program_size[1] / 1024, floor_size[1] / 1024, "KiB",
-            limit=("≤ 30 KiB", program_size[1] <= SIZE_LIMIT)),
         row("Navigation to first contentful paint (median of %d)" % startup_runs, start("program", "fcp"),
             start("floor", "fcp"), "ms", limit=("≤ %.1f ×" % PAINT_LIMIT, fcp <= PAINT_LIMIT)),
-        row("Navigation to largest contentful paint (median of %d)" % startup_runs, start("program", "lcp"),
-            start("floor", "lcp"), "ms", limit=("≤ %.1f ×" % PAINT_LIMIT, lcp <= PAINT_LIMIT)),
+    ]
+    if start("program", "lcp") is not None:
+        lines.append(row("Navigation to largest contentful paint (median of %d)" % startup_runs,
+                         start("program", "lcp"), start("floor", "lcp"), "ms"))
+    lines += [
         row("Click to first tick (median of %d)" % cycle_runs, median("program", "first"), median("floor", "first"), "ms"),
         row("Tick interval mean (median of %d cycles)" % cycle_runs, median("program", "mean"), median("floor", "mean"),
             "ms", "%.3f"),
@@ -275,44 +285,52 @@ def main():
         row("Intervals over 75 ms in a cycle, each a stall of the machine (median)",
             median("program", "stalls"), median("floor", "stalls"), "", "%d"),
         "",
-        "After a stall of a tick or more, both skip the due points passed rather than make them up,",
-        "so each such stall lengthens the cycle by about one interval; on a shared machine they",
-        "come from the other work on it, not from the page.",
+        "The steps of the program's start-up, medians in milliseconds from navigation; the floor's",
+        "html arrived at %.1f ms and it painted at %.1f ms." % (start("floor", "html"), start("floor", "fcp")),
         "",
-        "## What sits between navigation and the first paint",
-        "",
-        "The medians of the same start-ups, in milliseconds from navigation. The floor's html holds",
-        "its button, so it paints as soon as its html has arrived (%.1f ms, first paint at %.1f ms)."
-        % (start("floor", "html"), start("floor", "fcp")),
-        "The program's window is made by the program from its form, so its first paint waits for",
-        "everything the program needs to run:",
-        "",
-        "| Step | At | After the step before |",
-        "|---|---|---|",
+        "| Step | At |",
+        "|---|---|",
     ]
-    before = 0.0
-    for key, what in STEPS:
-        at = start("program", key)
-        lines.append("| %s | %.1f ms | %+.1f ms |" % (what, at, at - before))
-        before = at
-    lines += [
+    lines += ["| %s | %.1f ms |" % (what, start("program", key)) for key, what in STEPS
+              if start("program", key) is not None]
+    return lines + [""]
+
+
+def size_section(page, files):
+    program_size = (sum(r[1] for r in files), sum(r[2] for r in files))
+    with open(os.path.join(HERE, "floor_web.html"), "rb") as f:
+        floor_data = f.read()
+    lines = [
+        "## Size",
         "",
-        "From the window shown to its first paint the browser lays out, paints and presents a",
-        "frame, as it does for the floor once its html has arrived. What the program adds before",
-        "that is the transfer of its wasm, which the html's preload starts as soon as its head is",
-        "parsed, the wasm's compilation and instantiation, and main reading the form's stream and",
-        "making the window; the figures are medians of each step on its own, so they need not add up.",
-        "On a machine shared with other work the ratio of the first paints moves with its load from",
-        "run to run, since the program's paint waits on more of the machine than the floor's.",
-        "",
-        "## Size by part",
+        "| Figure | Program | Floor | Ratio | Target | |",
+        "|---|---|---|---|---|---|",
+        row("Transferred size, every file of the page", program_size[0] / 1024, len(floor_data) / 1024, "KiB"),
+        row("Transferred size, gzip -9", program_size[1] / 1024, packed(floor_data) / 1024, "KiB",
+            limit=("≤ 30 KiB", program_size[1] <= SIZE_LIMIT)),
         "",
     ]
     lines += size_table("File of the page", files + [("total", program_size[0], program_size[1])])
     lines += [""]
     lines += size_table("Section of zhmi.wasm (gzip of the section alone)",
                         wasm_sections(os.path.join(page, "zhmi.wasm")))
-    lines += ["", BUILD_OPTIONS]
+    return lines + [""]
+
+
+def main():
+    page, out = sys.argv[1], sys.argv[2]
+    startup_runs = int(sys.argv[3]) if len(sys.argv) > 3 else 9
+    cycle_runs = int(sys.argv[4]) if len(sys.argv) > 4 else 1
+    server = PageServer(page, HERE)
+    try:
+        urls = {"program": server.url + "zhmi.html", "floor": server.url + "floor_web.html"}
+        results = {name: measure(name, urls, startup_runs, cycle_runs) for name in ENGINES}
+    finally:
+        server.stop()
+    lines = [INTRO]
+    for name in ENGINES:
+        lines += engine_section(name, results[name], startup_runs, cycle_runs)
+    lines += [AFTER_STALLS, ""] + size_section(page, file_sizes(page)) + [BUILD_OPTIONS]
     report = "\n".join(lines)
     print(report)
     with open(out, "w") as f:

@@ -7,6 +7,8 @@ var zhmiPage = {
   timeouts: new Map(),
   errors: [],
   mainWindow: 0,
+  standIn: null,
+  heldClicks: [],
 
   ready: function() { return typeof document === 'object' && document.body ? 1 : 0; },
 
@@ -154,6 +156,7 @@ var zhmiPage = {
   // gives it to the control first in its tab order.
   show: function(handle) {
     var win = zhmiPage.windows.get(handle);
+    zhmiPage.replaceStandIn(win);
     win.frame.hidden = false;
     zhmiPage.place(win);
     var first = win.client.querySelector('button');
@@ -161,6 +164,35 @@ var zhmiPage = {
   },
 
   run: function(handle) { zhmiPage.mainWindow = handle; },
+
+  // The build writes into the html the window the program shows at start,
+  // so that the browser paints it before the program has run. A click on one
+  // of its buttons, by the mouse or by a key, waits for the program's button.
+  holdStandInClicks: function() {
+    var standIn = document.getElementById('zhmi-standin');
+    if (!standIn) return;
+    zhmiPage.standIn = standIn;
+    standIn.addEventListener('click', function(event) {
+      var buttons = Array.prototype.slice.call(standIn.querySelectorAll('button'));
+      var at = buttons.indexOf(event.target.closest('button'));
+      if (at >= 0) zhmiPage.heldClicks.push(at);
+    });
+  },
+
+  // The first window shown takes the stand-in's place in the same task, so
+  // that no frame is drawn with neither; the clicks held go to its buttons
+  // once main has returned, before the browser's next task. Without a window
+  // (an error at start) the stand-in only goes.
+  replaceStandIn: function(win) {
+    var standIn = zhmiPage.standIn, held = zhmiPage.heldClicks;
+    if (!standIn) return;
+    standIn.remove();
+    zhmiPage.standIn = null;
+    zhmiPage.heldClicks = [];
+    if (!win || !held.length) return;
+    var buttons = win.frame.querySelectorAll('button');
+    queueMicrotask(function() { held.forEach(function(at) { buttons[at].click(); }); });
+  },
 
   armTimer: function(handle, delay) {
     zhmiPage.timeouts.set(handle, setTimeout(function() { _zhmi_web_expired(handle); }, Math.max(0, delay)));
@@ -195,6 +227,7 @@ var zhmiPage = {
   // the desktop's message box is to the program, but blocks no script.
   showError: function(title, text) {
     if (!zhmiPage.ready()) return;
+    zhmiPage.replaceStandIn(null);
     zhmiPage.errors.push({title: title, text: text});
     if (zhmiPage.errors.length === 1) zhmiPage.showNextError();
   },
@@ -228,3 +261,4 @@ var zhmiPage = {
 
 addEventListener('resize', function() { zhmiPage.windows.forEach(zhmiPage.place); });
 Module['onExit'] = function() { if (zhmiPage.ready()) zhmiPage.ended(); };
+if (zhmiPage.ready()) zhmiPage.holdStandInClicks();

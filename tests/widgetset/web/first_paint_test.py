@@ -1,0 +1,309 @@
+"""The window the build writes into the page's html, which the browser paints
+before the program has run, and the program's own window taking its place,
+in one browser engine driven through engines.py. The test's server holds the
+program's wasm back until the test lets it through, so that the stand-in is
+seen, clicked and typed on before the program runs.
+
+first_paint_test.py ENGINE PAGE_DIR [SHOTS_DIR]: ENGINE is chromium, firefox
+or webkit (which needs DISPLAY), PAGE_DIR the page's folder (build/web/page);
+when a look differs, the two screenshots are kept in SHOTS_DIR.
+"""
+import os
+import shutil
+import struct
+import sys
+import threading
+import unittest
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "scripts", "lib"))
+import engines  # noqa: E402
+from cycle_table import START, cycle_bounds  # noqa: E402
+from page_server import Handler, PageServer  # noqa: E402
+
+ENGINE, PAGE = sys.argv[1:3]
+SHOTS = sys.argv[3] if len(sys.argv) > 3 else None
+CYCLE_BOUNDS = [list(b) for b in cycle_bounds()]
+# The longest a request for the wasm is held: a test that fails before it
+# lets the wasm through must not keep the server's thread for ever.
+HOLD_LIMIT = 60
+# How far the frame's shadow reaches beyond it, in CSS pixels.
+SHADOW = 12
+PHONE = (390, 844)
+WEBKIT_TOLERANCE = 2
+STAND_IN_BUTTON = "#zhmi-standin .zhmi-client button"
+
+# The stand-in, once its icon has loaded: its frame's rectangle. Null while
+# the icon is loading.
+STAND_IN = """
+const frame = document.getElementById('zhmi-standin');
+if (!frame) return {missing: document.querySelector('main').innerHTML};
+const icon = frame.querySelector('.zhmi-icon');
+if (!icon.complete || !icon.naturalWidth) return null;
+const r = frame.getBoundingClientRect();
+return {frame: [r.left, r.top, r.width, r.height], ratio: devicePixelRatio};
+"""
+
+# Whether the element the selector names has the focus, which the browser
+# gives to the stand-in's button once the page is parsed.
+FOCUSED = "return document.activeElement === document.querySelector(arguments[0]);"
+FOCUS_IS_ON = "return document.activeElement.outerHTML.slice(0, 100);"
+
+# The stand-in's place, its size with the edges that reach out of it, and the
+# viewport's size without scroll bars.
+PLACE = """
+const frame = document.getElementById('zhmi-standin'), f = frame.getBoundingClientRect();
+const reach = Array.from(frame.querySelectorAll('.zhmi-edge'), e => e.getBoundingClientRect());
+const view = document.documentElement;
+return {place: [f.left, f.top], outer: [Math.max(f.width, ...reach.map(r => r.right - f.left)),
+                                        Math.max(f.height, ...reach.map(r => r.bottom - f.top))],
+        view: [view.clientWidth, view.clientHeight]};
+"""
+
+# Whether main has run: the page's side of the widget set knows the main window.
+PROGRAM_RAN = "return typeof zhmiPage === 'object' && zhmiPage.mainWindow !== 0;"
+
+# The program's window once its icon has loaded, as STAND_IN reads the stand-in.
+PROGRAM_WINDOW = """
+const frame = document.querySelector('main > section.zhmi-window:not(#zhmi-standin)');
+const icon = frame && frame.querySelector('.zhmi-icon');
+if (!icon || !icon.complete || !icon.naturalWidth) return null;
+const r = frame.getBoundingClientRect();
+return {frame: [r.left, r.top, r.width, r.height], ratio: devicePixelRatio};
+"""
+
+# What the page's main landmark holds, each element by its tag, id and class.
+MAIN_HOLDS = "return Array.from(document.querySelector('main').children, e => e.localName + '#' + e.id + '.' + e.className);"
+
+# The button's bounds in its client area.
+READ = """
+const client = document.querySelector('.zhmi-client'), button = client.querySelector('button');
+const c = client.getBoundingClientRect(), b = button.getBoundingClientRect();
+return [b.left - c.left, b.top - c.top, b.width, b.height];
+"""
+
+# The button's bounds once no tick of the cycle up to the one given has them
+# (the state at rest comes again at the cycle's end), and one after it has.
+PAST_TICK = """
+const [bounds, past] = arguments;
+const read = (() => {""" + READ + """})();
+const tick = bounds.findIndex(b => b.every((side, k) => side === read[k]));
+return tick > past ? read : null;
+"""
+
+# The button's bounds after `ms` on the page's own clock.
+READ_AFTER = ("const done = arguments[arguments.length - 1];"
+              "setTimeout(() => done((() => {" + READ + "})()), arguments[0]);")
+
+
+def png_rows(path):
+    """The rows of pixels of an 8-bit RGB or RGBA PNG without interlacing, each
+    as bytes of RGBA."""
+    with open(path, "rb") as f:
+        data = f.read()
+    at, idat, header = 8, b"", None
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    if depth != 8 or colour not in (2, 6) or interlace:
+        raise ValueError("%s: a PNG of depth %d, colour type %d, interlace %d" % (path, depth, colour, interlace))
+    step = 4 if colour == 6 else 3
+    raw, stride, rows, above = zlib.decompress(idat), width * step, [], bytearray(width * step)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        unfilter(kind, line, above, step)
+        rows.append(bytes(line) if step == 4 else b"".join(bytes(line[x:x + 3]) + b"\xff" for x in range(0, stride, 3)))
+        above = line
+    return rows
+
+
+def unfilter(kind, line, above, step):
+    for x in range(len(line)):
+        left = line[x - step] if x >= step else 0
+        if kind == 1:
+            line[x] = (line[x] + left) & 0xFF
+        elif kind == 2:
+            line[x] = (line[x] + above[x]) & 0xFF
+        elif kind == 3:
+            line[x] = (line[x] + (left + above[x]) // 2) & 0xFF
+        elif kind == 4:
+            corner = above[x - step] if x >= step else 0
+            guess = left + above[x] - corner
+            nearest = min((abs(guess - left), 0, left), (abs(guess - above[x]), 1, above[x]),
+                          (abs(guess - corner), 2, corner))[2]
+            line[x] = (line[x] + nearest) & 0xFF
+
+
+def differences(first, second, box, tolerance):
+    """The pixels of the box (left, top, right, bottom) in which the two
+    screenshots differ by more than the tolerance in a channel: how many, and
+    the box they lie in, or None."""
+    a, b = png_rows(first), png_rows(second)
+    left, top, right, bottom = box
+    bottom, seen = min(bottom, len(a), len(b)), []
+    for y in range(top, bottom):
+        for x in range(left, min(right, len(a[y]) // 4, len(b[y]) // 4)):
+            if max(abs(p - q) for p, q in zip(a[y][4 * x:4 * x + 4], b[y][4 * x:4 * x + 4])) > tolerance:
+                seen.append((x, y))
+    if not seen:
+        return None
+    xs, ys = [x for x, _ in seen], [y for _, y in seen]
+    return "%d pixels differ, within (%d, %d)-(%d, %d)" % (len(seen), min(xs), min(ys), max(xs), max(ys))
+
+
+class HoldingHandler(Handler):
+    """Answers each request for the wasm once the test's gate is open."""
+    gate = threading.Event()
+
+    def answer(self, with_body):
+        if self.path.split("?", 1)[0] == "/zhmi.wasm":
+            self.gate.wait(HOLD_LIMIT)
+        try:
+            super().answer(with_body)
+        except (BrokenPipeError, ConnectionResetError):
+            pass  # The browser left the page while its wasm was held.
+
+
+class HeldPageTest(unittest.TestCase):
+    """The page in one tab of the engine, opened with its wasm held."""
+    maxDiff = None
+    phone = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = PageServer(PAGE, handler=HoldingHandler)
+        cls.page = engines.start(ENGINE, phone=cls.phone)
+        if cls.page.can("no_cache"):
+            cls.page.no_cache()
+        cls.shots = SHOTS or os.path.join(os.environ.get("TMPDIR", "/tmp"), "zhmi-first-paint")
+
+    @classmethod
+    def tearDownClass(cls):
+        HoldingHandler.gate.set()
+        cls.page.quit()
+        cls.server.stop()
+
+    def tearDown(self):
+        HoldingHandler.gate.set()
+
+    def open_held(self):
+        """Opens the page with its wasm held; returns the stand-in as STAND_IN reads it."""
+        HoldingHandler.gate.clear()
+        self.page.open(self.server.url + "zhmi.html")
+        stand_in = self.page.wait(STAND_IN, 30)
+        self.assertNotIn("missing", stand_in, "no stand-in on the page")
+        self.assertFalse(self.page.run(PROGRAM_RAN), "the program ran with its wasm held")
+        return stand_in
+
+    def assert_focused(self, css):
+        try:
+            self.page.wait(FOCUSED, 10, css)
+        except engines.EngineError:
+            self.fail("%s has not the focus: %s has" % (css, self.page.run(FOCUS_IS_ON)))
+
+    def let_the_program_run(self):
+        """Lets the wasm through; returns the program's window as PROGRAM_WINDOW reads it."""
+        HoldingHandler.gate.set()
+        self.page.wait(PROGRAM_RAN, 60)
+        return self.page.wait(PROGRAM_WINDOW, 30)
+
+    def screenshot(self, name):
+        path = os.path.join(self.shots, "%s-%s.png" % (self.id().split(".")[-1], name))
+        os.makedirs(self.shots, exist_ok=True)
+        self.page.screenshot(path)
+        return path
+
+    def tolerance(self):
+        """How far a channel of a pixel may differ between two paints of the same look."""
+        if self.page.name != "webkit":
+            return 0
+        print("webkit: the window's look is compared to within %d levels of colour: WebKitGTK paints the frame's "
+              "shadow in a tile it repaints up to that far from the same shadow painted whole" % WEBKIT_TOLERANCE,
+              file=sys.stderr, flush=True)
+        return WEBKIT_TOLERANCE
+
+    def window_box(self, window):
+        """The frame's rectangle with its shadow, in the screenshot's pixels."""
+        left, top, width, height = window["frame"]
+        ratio = window["ratio"]
+        return (max(0, round((left - SHADOW) * ratio)), max(0, round((top - SHADOW) * ratio)),
+                round((left + width + SHADOW) * ratio), round((top + height + SHADOW) * ratio))
+
+
+
+class FirstPaintTest(HeldPageTest):
+    # The stand-in is focused as the program's window is, and looks pixel for
+    # pixel as the program's window does once it has taken the stand-in's place.
+    def test_the_stand_in_looks_as_the_program_s_window_at_rest(self):
+        stand_in = self.open_held()
+        self.assert_focused(STAND_IN_BUTTON)
+        before = self.screenshot("stand-in")
+        window = self.let_the_program_run()
+        after = self.screenshot("program")
+        self.assertEqual(window["frame"], stand_in["frame"])
+        differ = differences(before, after, self.window_box(window), self.tolerance())
+        self.assertIsNone(differ, "%s; the screenshots are %s and %s" % (differ, before, after))
+        os.remove(before)
+        os.remove(after)
+
+    # The program's window takes the stand-in's place: the page holds it
+    # alone, and its button has the focus.
+    def test_after_the_takeover_the_page_holds_the_program_s_window_alone(self):
+        self.open_held()
+        self.assertEqual(self.page.run(MAIN_HOLDS), ["section#zhmi-standin.zhmi-window"])
+        self.let_the_program_run()
+        self.assertEqual(self.page.run(MAIN_HOLDS), ["section#.zhmi-window"])
+        self.assert_focused(".zhmi-client button")
+
+    # A click on the stand-in's button, or Space or Enter on it, before the
+    # program runs, is given to the program's button: the cycle runs, and the
+    # next click stops it and puts everything back.
+    def test_a_click_on_the_stand_in_is_given_to_the_program(self):
+        ways = {"a click": lambda: self.page.click(STAND_IN_BUTTON),
+                "Space": lambda: self.page.press("Space"), "Enter": lambda: self.page.press("Enter")}
+        for way, act in ways.items():
+            with self.subTest(way=way):
+                self.open_held()
+                self.assert_focused(STAND_IN_BUTTON)
+                act()
+                self.assertFalse(self.page.run(PROGRAM_RAN), "the program ran with its wasm held")
+                self.let_the_program_run()
+                self.wait_for_tick_past(2)
+                self.page.click(".zhmi-client button")
+                self.assertEqual(self.page.run(READ), list(START))
+                self.assertEqual(self.page.run_async(READ_AFTER, 300), list(START))
+
+    def wait_for_tick_past(self, tick):
+        try:
+            return self.page.wait(PAST_TICK, 10, CYCLE_BOUNDS, tick)
+        except Exception as error:  # noqa: BLE001 (the engine's own kind of failure to wait)
+            self.fail("the cycle did not pass tick %d: the button is at %s (%s)" % (tick, self.page.run(READ), error))
+
+
+class PhoneTest(HeldPageTest):
+    """A phone's viewport, too narrow for the form's place."""
+    phone = PHONE
+
+    # The stand-in is placed as the program places its window on a viewport
+    # too narrow for the form's place: as far towards it as the frame and its
+    # edges fit, and never off the top left; the program's window then takes
+    # its place without a jump.
+    def test_the_stand_in_fits_the_viewport_where_the_program_s_window_goes(self):
+        self.open_held()
+        placed = self.page.run(PLACE)
+        (width, height), (outer_width, outer_height) = placed["view"], placed["outer"]
+        self.assertEqual(placed["place"], [max(0, min(300, int(width - outer_width))),
+                                           max(0, min(129, int(height - outer_height)))])
+        self.assertLess(placed["place"][0], 300)
+        self.assertEqual(self.let_the_program_run()["frame"][:2], placed["place"])
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)
