@@ -14,6 +14,7 @@ import sys
 import unittest
 
 import engines
+from program_page import BUTTON, PROGRAM_RAN
 from cycle_table import CYCLE_BOUNDS, START
 from report_server import ReportServer
 
@@ -104,7 +105,6 @@ return {
 };
 """
 ICON_LOADED = "const icon = document.querySelector('.zhmi-icon'); return icon.complete && icon.naturalWidth === 16;"
-BUTTON = ".zhmi-client button"
 # The error dialog on show, kept so that the test can see it leave the page.
 DIALOG_SHOWN = "return (window.zhmiDialog = document.querySelector('dialog[open]')) !== null;"
 DIALOG_GONE = "return !window.zhmiDialog.isConnected;"
@@ -156,7 +156,7 @@ class PageTest(unittest.TestCase):
 
     def open(self, page="zhmi.html"):
         self.page.open(self.server.url + page)
-        self.page.wait("return document.querySelector(arguments[0]) !== null;", 30, BUTTON)
+        self.page.wait(PROGRAM_RAN, 30)
 
     def read(self):
         return self.page.run(READ)

@@ -20,6 +20,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "scripts", "lib"))
 import engines  # noqa: E402
 from cycle_table import START, cycle_bounds  # noqa: E402
+from program_page import PROGRAM_RAN  # noqa: E402
 from page_server import Handler, PageServer  # noqa: E402
 
 ENGINE, PAGE = sys.argv[1:3]
@@ -62,7 +63,6 @@ return {place: [f.left, f.top], outer: [Math.max(f.width, ...reach.map(r => r.ri
 """
 
 # Whether main has run: the page's side of the widget set knows the main window.
-PROGRAM_RAN = "return typeof zhmiPage === 'object' && zhmiPage.mainWindow !== 0;"
 
 # The program's window once its icon has loaded, as STAND_IN reads the stand-in.
 PROGRAM_WINDOW = """

@@ -14,6 +14,7 @@ import tempfile
 import unittest
 
 import engines
+from program_page import BUTTON, PROGRAM_RAN
 from cycle_table import CYCLE_BOUNDS, START
 from webdriver_engines import PHONE_FRAME
 
@@ -24,7 +25,6 @@ ENGINE, PAGE = sys.argv[1:3]
 PHONES = ((390, 844), (320, 568), (844, 390))
 # The form's place, as its description gives it.
 FORM_PLACE = (300, 129)
-BUTTON = ".zhmi-client button"
 NO_TOUCH = "WebKitGTK's WebDriver delivers a touch as a mouse's press"
 
 # The viewport, the page's scroll width, and the frame's rectangle and its
@@ -141,7 +141,7 @@ class PhoneChecks:
 
     def setUp(self):
         self.page.open(self.server.url + "zhmi.html")
-        self.page.wait("return document.querySelector(arguments[0]) !== null;", 30, BUTTON)
+        self.page.wait(PROGRAM_RAN, 30)
 
     def skip_for_the_platform(self, what):
         """Names, in the test's output, a check the engine cannot be driven to make, and skips it."""
@@ -223,7 +223,7 @@ class PhoneChecks:
     def test_the_window_moves_onto_a_viewport_that_shrinks_and_the_form_hears_where(self):
         self.page.open(self.server.url + "host.html")
         self.page.run_async(PHONE_FRAME, self.server.url + "zhmi.html", 1024, 768)
-        self.page.wait(IN_FRAME + "return document.querySelector(arguments[0]) !== null;", 30, BUTTON)
+        self.page.wait(IN_FRAME + PROGRAM_RAN, 30)
         self.assertEqual(self.page.run(IN_FRAME + GEOMETRY)["frame"][:2], list(FORM_PLACE))
         self.page.run(IN_FRAME + RESIZE_FRAME, *self.phone)
         geometry = self.page.wait(IN_FRAME + MOVED, 30, list(FORM_PLACE))
