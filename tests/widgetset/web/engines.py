@@ -70,6 +70,17 @@ class Page:
             raise EngineError("%s: nothing on the page matches %r" % (self.name, css))
         return point
 
+    # Each engine's gesture(pointer, css, dx, dy) presses a "mouse" or "touch"
+    # pointer at the element's centre, moves it by (dx, dy) and releases it.
+    def click(self, css):
+        self.gesture("mouse", css)
+
+    def tap(self, css):
+        self.gesture("touch", css)
+
+    def drag(self, css, dx, dy, touch=False):
+        self.gesture("touch" if touch else "mouse", css, dx, dy)
+
     def title(self):
         return self.run("return document.title;")
 

@@ -150,15 +150,6 @@ class FirefoxPage(Page):
         steps.append({"type": "pointerUp", "button": 0})
         self.act({"type": "pointer", "id": pointer, "parameters": {"pointerType": pointer}, "actions": steps})
 
-    def click(self, css):
-        self.gesture("mouse", css)
-
-    def tap(self, css):
-        self.gesture("touch", css)
-
-    def drag(self, css, dx, dy, touch=False):
-        self.gesture("touch" if touch else "mouse", css, dx, dy)
-
     def press(self, key):
         self.act({"type": "key", "id": "keyboard",
                   "actions": [{"type": "keyDown", "value": KEYS[key]}, {"type": "keyUp", "value": KEYS[key]}]})

@@ -12,6 +12,7 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.actions.pointer_input import PointerInput
 from selenium.webdriver.common.options import ArgOptions
+from selenium.webdriver.remote.remote_connection import RemoteConnection
 
 from engines import KEYS, LIMIT_S, EngineError, Page, await_port, free_port
 
@@ -45,15 +46,6 @@ class WebDriverPage(Page):
             actions.pointer_action.move_to_location(x + dx, y + dy)
         actions.pointer_action.pointer_up()
         actions.perform()
-
-    def click(self, css):
-        self.gesture("mouse", css)
-
-    def tap(self, css):
-        self.gesture("touch", css)
-
-    def drag(self, css, dx, dy, touch=False):
-        self.gesture("touch" if touch else "mouse", css, dx, dy)
 
     def press(self, key):
         ActionChains(self.driver).send_keys(KEYS[key]).perform()
@@ -133,16 +125,23 @@ class WebKitPage(WebDriverPage):
         if not browsers:
             raise EngineError("webkit: no MiniBrowser under /usr/lib/*/webkit2gtk-4.1 (package webkit2gtk-driver)")
         self.port = free_port()
+        self.said = tempfile.TemporaryFile(mode="w+")
         self.service = subprocess.Popen(["/usr/bin/WebKitWebDriver", "--port=%d" % self.port],
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                        stdout=self.said, stderr=subprocess.STDOUT)
         await_port(self.port, "webkit: WebKitWebDriver")
         options = ArgOptions()
         options.set_capability("webkitgtk:browserOptions", {"binary": browsers[0], "args": ["--automation"]})
+        # WebKitWebDriver waits for ever for a MiniBrowser that never comes up,
+        # so every request to it has a limit.
+        RemoteConnection.set_timeout(LIMIT_S)
         try:
             super().__init__(webdriver.Remote("http://127.0.0.1:%d" % self.port, options=options))
-        except Exception:
-            self.service.kill()
-            raise
+        except Exception as error:
+            self.said.seek(0)
+            said = " | ".join(self.said.read().splitlines()[-5:])
+            self.stop()
+            raise EngineError("webkit: no session within %d s (%s); WebKitWebDriver and MiniBrowser said: %s"
+                              % (LIMIT_S, type(error).__name__, said)) from None
         self.phone = phone
         if not phone:
             self.driver.set_window_rect(width=1024, height=768)
@@ -159,9 +158,13 @@ class WebKitPage(WebDriverPage):
     def console(self):
         return None
 
+    def stop(self):
+        self.service.kill()
+        self.service.wait()
+        self.said.close()
+
     def quit(self):
         try:
             super().quit()
         finally:
-            self.service.kill()
-            self.service.wait()
+            self.stop()
