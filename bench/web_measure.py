@@ -148,6 +148,34 @@ so each such stall lengthens the cycle by about one interval; on a shared machin
 come from the other work on it, not from the page. The ratio of the first paints moves with
 the machine's load from run to run, the floor's paint waiting on as little as a page can."""
 
+# Where Chromium's first paint goes, from its trace: written by hand, since a
+# trace's figures are of one load and slowed by the tracing itself.
+CHROMIUM_TRACE = """## What Chromium's first paint waits on
+
+Traced on 2026-12-17 through chromedriver's `perfLoggingPrefs`, one load of each page after
+warming, Chromium 156 on two cores; the tracing slows every step, so the figures say where
+the time goes rather than how long a load takes. Chromium gives each load a renderer of its
+own, so every load starts with an empty font cache.
+
+| Step before the first frame is drawn | Program | Floor |
+|---|---|---|
+| layout, with loading the fonts | 11 to 16 ms: three fonts and a search for one with ✕ (5.4 ms, one font, with `system-ui`) | 8.5 to 11 ms: one font |
+| shaping the text | 3 to 6 ms: the caption, ✕ and the button | under 1 ms: the button |
+| raster of what the frame shows | 6 to 8.5 ms: the window, its title bar and its shadow | 2 to 3 ms: the button |
+| drawing the frame | 5.3 ms: the window lies across four of the page's tiles (1.2 to 3.1 ms as a layer of its own) | 1.3 ms |
+
+Made a layer of its own (`will-change: transform`), the window is drawn from one tile and the
+tiles around it are of one colour: in alternating runs that took about 4 ms off the page's
+first paint in Chromium, in each of three rounds. The page does not do it: in WebKitGTK the
+stand-in and the program's window then differed, by 41 pixels of the button, in three of six
+runs of the first-paint test. What was tried and did not move the first paint beyond the
+runs' spread: running the program's script only after the first paint (from a file of its
+own, loaded by a few lines inlined in the html), leaving out the wasm's preload, the
+platform's font (`system-ui`) for the page's, and taking out in turn the policy, the icon,
+the shadow and ✕. The rest is the window's own: the floor paints a button, the program a
+window with its title bar, and the stand-in must look as the program's window does.
+"""
+
 WASM_SECTIONS = {0: "custom", 1: "type", 2: "import", 3: "function", 4: "table", 5: "memory", 6: "global",
                  7: "export", 8: "start", 9: "element", 10: "code", 11: "data", 12: "data count", 13: "tag"}
 
@@ -330,7 +358,7 @@ def main():
     lines = [INTRO]
     for name in ENGINES:
         lines += engine_section(name, results[name], startup_runs, cycle_runs)
-    lines += [AFTER_STALLS, ""] + size_section(page, file_sizes(page)) + [BUILD_OPTIONS]
+    lines += [AFTER_STALLS, "", CHROMIUM_TRACE] + size_section(page, file_sizes(page)) + [BUILD_OPTIONS]
     report = "\n".join(lines)
     print(report)
     with open(out, "w") as f:
