@@ -9,12 +9,10 @@ or webkit (which needs DISPLAY), PAGE_DIR the page's folder (build/web/page);
 when a look differs, the two screenshots are kept in SHOTS_DIR.
 """
 import os
-import shutil
-import struct
+import subprocess
 import sys
 import threading
 import unittest
-import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "scripts", "lib"))
@@ -62,8 +60,6 @@ return {place: [f.left, f.top], outer: [Math.max(f.width, ...reach.map(r => r.ri
         view: [view.clientWidth, view.clientHeight]};
 """
 
-# Whether main has run: the page's side of the widget set knows the main window.
-
 # The program's window once its icon has loaded, as STAND_IN reads the stand-in.
 PROGRAM_WINDOW = """
 const frame = document.querySelector('main > section.zhmi-window:not(#zhmi-standin)');
@@ -97,55 +93,20 @@ READ_AFTER = ("const done = arguments[arguments.length - 1];"
               "setTimeout(() => done((() => {" + READ + "})()), arguments[0]);")
 
 
-def png_rows(path):
-    """The rows of pixels of an 8-bit RGB or RGBA PNG without interlacing, each
-    as bytes of RGBA."""
-    with open(path, "rb") as f:
-        data = f.read()
-    at, idat, header = 8, b"", None
-    while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + length]
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-        at += 12 + length
-    width, height, depth, colour, _, _, interlace = header
-    if depth != 8 or colour not in (2, 6) or interlace:
-        raise ValueError("%s: a PNG of depth %d, colour type %d, interlace %d" % (path, depth, colour, interlace))
-    step = 4 if colour == 6 else 3
-    raw, stride, rows, above = zlib.decompress(idat), width * step, [], bytearray(width * step)
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        unfilter(kind, line, above, step)
-        rows.append(bytes(line) if step == 4 else b"".join(bytes(line[x:x + 3]) + b"\xff" for x in range(0, stride, 3)))
-        above = line
-    return rows
-
-
-def unfilter(kind, line, above, step):
-    for x in range(len(line)):
-        left = line[x - step] if x >= step else 0
-        if kind == 1:
-            line[x] = (line[x] + left) & 0xFF
-        elif kind == 2:
-            line[x] = (line[x] + above[x]) & 0xFF
-        elif kind == 3:
-            line[x] = (line[x] + (left + above[x]) // 2) & 0xFF
-        elif kind == 4:
-            corner = above[x - step] if x >= step else 0
-            guess = left + above[x] - corner
-            nearest = min((abs(guess - left), 0, left), (abs(guess - above[x]), 1, above[x]),
-                          (abs(guess - corner), 2, corner))[2]
-            line[x] = (line[x] + nearest) & 0xFF
+def rgba_rows(path):
+    """The rows of pixels of a screenshot, each as bytes of RGBA, as ImageMagick reads it."""
+    def magick(*command):
+        return subprocess.run(command, capture_output=True, check=True, timeout=30).stdout
+    width, height = (int(n) for n in magick("identify", "-format", "%w %h", path).split())
+    data = magick("convert", path, "-depth", "8", "rgba:-")
+    return [data[y * width * 4:(y + 1) * width * 4] for y in range(height)]
 
 
 def differences(first, second, box, tolerance):
     """The pixels of the box (left, top, right, bottom) in which the two
     screenshots differ by more than the tolerance in a channel: how many, and
     the box they lie in, or None."""
-    a, b = png_rows(first), png_rows(second)
+    a, b = rgba_rows(first), rgba_rows(second)
     left, top, right, bottom = box
     bottom, seen = min(bottom, len(a), len(b)), []
     for y in range(top, bottom):
@@ -235,7 +196,6 @@ class HeldPageTest(unittest.TestCase):
         ratio = window["ratio"]
         return (max(0, round((left - SHADOW) * ratio)), max(0, round((top - SHADOW) * ratio)),
                 round((left + width + SHADOW) * ratio), round((top + height + SHADOW) * ratio))
-
 
 
 class FirstPaintTest(HeldPageTest):
