@@ -32,3 +32,15 @@ function(zhmi_discover_tests target)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300 ${args})
   endif()
 endfunction()
+
+# A native test that shows windows runs on an X server of its own
+# (tests/support/own_display.sh), so that tests run at once share no screen,
+# pointer or focus: ZHMI_OWN_DISPLAY is put before its command, and
+# zhmi_on_own_display(TARGET) does it for each test of a GoogleTest
+# executable. CMake 3.25's test discovery puts a target's
+# CROSSCOMPILING_EMULATOR before its tests, natively too; it has no other way
+# to (TEST_LAUNCHER came in 3.29).
+set(ZHMI_OWN_DISPLAY bash "${PROJECT_SOURCE_DIR}/tests/support/own_display.sh")
+function(zhmi_on_own_display target)
+  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${ZHMI_OWN_DISPLAY}")
+endfunction()

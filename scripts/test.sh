@@ -1,32 +1,37 @@
 #!/usr/bin/env bash
-# test.sh: installs what is missing, builds everything and runs every test:
-# the Linux suite on a private Xvfb, the package installed and started, the
-# Linux suite and the package again on Debian 13, the fuzzer and the sanitizer
-# suite, then the Windows builds and their tests under Wine on the same
-# display, then the web page's suites under node and in headless Chromium.
+# test.sh: installs what is missing, builds everything and runs every test.
+# The steps below run at once wherever one needs nothing of another
+# (scripts/lib/steps.py): the roots are made while the host builds, and the
+# Linux, sanitizer, Windows and web suites run beside one another, each test
+# that shows windows on an X server of its own. Each step's output is printed
+# whole when it ends, with its wall time, and a table of them all at the end;
+# one step that fails fails the command.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-source scripts/lib/display.sh
 # A test run by this command that lacks its display, its Wine or its browser
-# fails rather than skips (tests/support/window.sh).
+# fails rather than skips (tests/support/lacking.sh).
 export ZHMI_STRICT=1
 
-bash scripts/provision/setup.sh test
+bash scripts/provision/setup.sh test --packages
 
-cmake --preset linux
-cmake --build --preset linux
-
-xvfb=
-xvfb_dir=$(mktemp -d /tmp/zhmi-xvfb.XXXXXX)
-trap '[ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null; rm -rf "$xvfb_dir"' EXIT
-start_xvfb 90 189 "$xvfb_dir"
-export DISPLAY=:$display
-
-ctest --preset linux
-bash tests/release/package.sh
-bash tests/release/debian13.sh
-bash scripts/steps/hardening-tests.sh
-bash scripts/windows-tests.sh
-bash scripts/web-tests.sh
-bash tests/release/reproducible.sh
+again=$(mktemp -d /tmp/zhmi-reproducible.XXXXXX)
+trap 'rm -rf "$again"' EXIT
+python3 scripts/lib/steps.py build/steps <<EOF
+# step            | after                    | command
+roots.i386        | -                        | bash scripts/provision/i386-root.sh make
+roots.debian13    | -                        | bash scripts/provision/debian13-root.sh make
+again             | -                        | bash tests/release/reproducible.sh --again $again
+linux.build       | -                        | cmake --preset linux && cmake --build --preset linux
+linux.suite       | linux.build              | ctest --preset linux -j "\$(nproc)"
+linux.package     | linux.build              | bash tests/support/own_display.sh bash tests/release/package.sh
+debian13.suite    | roots.debian13           | bash tests/release/debian13.sh suite
+debian13.package  | roots.debian13 linux.package | bash tests/release/debian13.sh package
+fuzz              | -                        | bash tests/fuzz/run.sh "\${ZHMI_FUZZ_SECONDS:-60}"
+asan              | -                        | cmake --preset linux-asan && cmake --build --preset linux-asan && ctest --preset linux-asan -j "\$(nproc)"
+windows-x64       | -                        | bash scripts/windows-tests.sh windows-x64
+windows-x86.build | -                        | cmake --preset windows-x86 && cmake --build --preset windows-x86
+windows-x86       | windows-x86.build roots.i386 | bash scripts/windows-tests.sh windows-x86
+web               | -                        | bash scripts/web-tests.sh
+reproducible      | again linux.package debian13.package windows-x64 windows-x86 web | bash tests/release/reproducible.sh --compare $again
+EOF

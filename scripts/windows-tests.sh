@@ -1,22 +1,31 @@
 #!/usr/bin/env bash
-# windows-tests.sh: builds the 32-bit and the 64-bit Windows programs and runs
-# their tests under Wine on the X display in DISPLAY: the 64-bit ones under
-# the host's Wine, the 32-bit ones under the 32-bit Wine of the i386 root.
-# Then it makes the zip of each and checks that it holds zhmi.exe and
-# README.txt and nothing else, and that the readme gives the version. Needs
-# what scripts/provision/setup.sh installs for testing.
+# windows-tests.sh [PRESET...]: builds the 32-bit and the 64-bit Windows
+# programs (windows-x86 and windows-x64, or the presets named) and runs their
+# tests under Wine on the X display in DISPLAY, or on an Xvfb of their own
+# when it names none: the 64-bit ones under the host's Wine, the 32-bit ones
+# under the 32-bit Wine of the i386 root. Then it makes the zip of each and
+# checks that it holds zhmi.exe and README.txt and nothing else, and that the
+# readme gives the version. Needs what scripts/provision/setup.sh installs
+# for testing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+[ -n "${DISPLAY:-}" ] || exec bash tests/support/own_display.sh bash "$0" "$@"
 source scripts/lib/platform_skips.sh
-echo "windows-x86: tests under the 32-bit Wine of the i386 root, $(bash scripts/provision/i386-root.sh mode)"
-for preset in windows-x86 windows-x64; do
+presets=("$@")
+[ $# -gt 0 ] || presets=(windows-x86 windows-x64)
+for preset in "${presets[@]}"; do
+  case $preset in
+    windows-x86) echo "windows-x86: tests under the 32-bit Wine of the i386 root, $(bash scripts/provision/i386-root.sh mode)" ;;
+    windows-x64) ;;
+    *) echo "windows-tests.sh: no Windows preset $preset" >&2; exit 1 ;;
+  esac
   cmake --preset "$preset"
   cmake --build --preset "$preset"
-  ctest --preset "$preset"
+  ctest --preset "$preset" -j "$(nproc)"
   show_platform_skips "$preset"
 done
 
-for preset in windows-x86 windows-x64; do
+for preset in "${presets[@]}"; do
   rm -f "build/$preset"/zhmi-*.zip
   cmake --build --preset "$preset" --target package
   version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "build/$preset/CMakeCache.txt")

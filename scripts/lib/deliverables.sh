@@ -10,7 +10,7 @@ build_deliverables() {
   local preset
   for preset in "${presets[@]}"; do
     (cd "$1" && cmake --preset "$preset" -DZHMI_TESTS=OFF -DZHMI_BENCH=OFF >/dev/null &&
-      cmake --build --preset "$preset" --target package -j 2 >/dev/null) ||
+      cmake --build --preset "$preset" --target package >/dev/null) ||
       { echo "deliverables.sh: the $preset deliverables of $1 did not build" >&2; return 1; }
   done
 }

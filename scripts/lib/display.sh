@@ -33,8 +33,9 @@ start_xvfb() {
       display=$n
       return 0
     fi
-    kill "$xvfb" 2>/dev/null
-    wait "$xvfb" 2>/dev/null
+    # It may have ended already, and callers may run under set -e.
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
     xvfb=
   done
   echo "no Xvfb was ready on a display from $1 to $2; the last one's log:" >&2

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# setup.sh [run|test|web] [--list]: installs the Debian packages that building and
-# running (or building and testing, or building the web page) need, if any
-# are missing; for testing, it also makes the i386 root whose Wine runs the
-# 32-bit Windows programs, and the Debian 13 roots the project is also built,
-# tested and installed in.
+# setup.sh [run|test|web] [--list|--packages]: installs the Debian packages
+# that building and running (or building and testing, or building the web
+# page) need, if any are missing; for testing, it also makes the i386 root
+# whose Wine runs the 32-bit Windows programs, and the Debian 13 roots the
+# project is also built, tested and installed in, unless --packages says the
+# packages alone.
 set -euo pipefail
 lean=()
 packages=(g++ cmake ninja-build qt6-base-dev fonts-dejavu-core python3)
@@ -45,7 +46,8 @@ if [ $((${#missing[@]} + ${#missing_lean[@]})) -gt 0 ]; then
   [ ${#missing[@]} -eq 0 ] || "${apt[@]}" install -y -q "${missing[@]}"
   [ ${#missing_lean[@]} -eq 0 ] || "${apt[@]}" install -y -q --no-install-recommends "${missing_lean[@]}"
 fi
+[ "${1:-run}" = test ] && [ "${2:-}" != --packages ] || exit 0
 # The 32-bit Windows programs are tested under the Wine of an i386 root.
-[ "${1:-run}" != test ] || "${sudo[@]}" bash "$(dirname "$0")/i386-root.sh" make
+"${sudo[@]}" bash "$(dirname "$0")/i386-root.sh" make
 # The Linux build and its package are also tested on Debian 13.
-[ "${1:-run}" != test ] || "${sudo[@]}" bash "$(dirname "$0")/debian13-root.sh" make
+"${sudo[@]}" bash "$(dirname "$0")/debian13-root.sh" make

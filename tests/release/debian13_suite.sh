@@ -1,22 +1,20 @@
 #!/usr/bin/env bash
 # debian13_suite.sh: run in the Debian 13 build root by debian13.sh. Builds
 # the Linux preset with every compiler warning an error, and fails on any
-# other warning, CMake's or the linker's, then runs its whole suite on an
-# Xvfb of the root's own, where nothing may be skipped but what it names.
+# other warning, CMake's or the linker's, then runs its whole suite, each test
+# that shows windows on an Xvfb of its own, where nothing may be skipped but
+# what it names.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-source scripts/lib/display.sh
 export ZHMI_STRICT=1
 logs=$(mktemp -d)
-xvfb=
-trap '[ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null; rm -rf "$logs"' EXIT
+trap 'rm -rf "$logs"' EXIT
 echo "Debian $(cat /etc/debian_version): $(g++ --version | head -n 1), $(cmake --version | head -n 1)"
 cmake --preset linux -DCMAKE_COMPILE_WARNING_AS_ERROR=ON 2>&1 | tee "$logs/configure.log"
 cmake --build --preset linux 2>&1 | tee "$logs/build.log"
 ! grep -E 'warning:|CMake Warning' "$logs"/*.log || { echo "FAIL: the build on Debian 13 warns (above)"; exit 1; }
-start_xvfb 260 289 "$logs"
 # The Wayland scenarios and the screen reader's test run on the host only:
 # the root carries neither the compositors nor Orca, and Debian 13 renames
 # the tools they read the compositors with.
 echo "left out on Debian 13, run on the host: wayland.* and accessibility.orca"
-DISPLAY=:$display ctest --preset linux -E '^(wayland\.|accessibility\.orca$)'
+ctest --preset linux -j "$(nproc)" -E '^(wayland\.|accessibility\.orca$)'

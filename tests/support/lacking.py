@@ -2,7 +2,7 @@
 display, a browser): run alone it is skipped (status 77, which ctest counts
 as a skip); in CI, or when scripts/test.sh runs the suite (ZHMI_STRICT), it
 fails, since nothing there may be skipped silently. The shell scripts'
-counterpart is `lacking` in tests/support/window.sh."""
+counterpart is `lacking` in tests/support/lacking.sh."""
 
 import os
 import sys

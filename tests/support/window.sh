@@ -4,18 +4,7 @@
 # found_window; button_fuzz, how far a colour may stray from the window's
 # background before it counts as the button (3% unless set).
 
-# lacking WHAT: ends a test that lacks what it needs (an X display, Wine,
-# valgrind). Run alone, the test is skipped (status 77, which ctest counts as
-# a skip); in CI, or when scripts/test.sh runs the suite (ZHMI_STRICT), it
-# fails, since nothing in the suite may be skipped silently.
-lacking() {
-  if [ -n "${CI:-}" ] || [ -n "${ZHMI_STRICT:-}" ]; then
-    echo "FAIL: no $1, and this run may skip nothing"
-    exit 1
-  fi
-  echo "SKIP: no $1"
-  exit 77
-}
+source "$(dirname "${BASH_SOURCE[0]}")/lacking.sh"
 
 # need_display: ends the test as lacking when DISPLAY names no X display.
 need_display() { [ -n "${DISPLAY:-}" ] || lacking "X display in DISPLAY"; }

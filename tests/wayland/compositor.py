@@ -4,6 +4,7 @@ runtime folder, and the tools that drive and read it: swaymsg for its tree
 and commands, wtype for keys, wayvnc with the project's RFB client for the
 pointer, grim for screenshots."""
 
+import fcntl
 import glob
 import json
 import os
@@ -88,14 +89,17 @@ def run_scenario(tools, packages, make, scenario):
 
 def unprivileged_user():
     """The user the compositor and the program run as: the caller, unless
-    root, then a system user of the test's own, made if missing."""
+    root, then a system user of the test's own, made if missing. Tests run
+    at once make it one at a time, under a lock."""
     if os.getuid() != 0:
         return None
-    try:
-        return pwd.getpwnam(USER)
-    except KeyError:
-        subprocess.run(["useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", USER], check=True)
-        return pwd.getpwnam(USER)
+    with open("/tmp/zhmi-wayland-user.lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        try:
+            return pwd.getpwnam(USER)
+        except KeyError:
+            subprocess.run(["useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", USER], check=True)
+            return pwd.getpwnam(USER)
 
 
 def free_port():

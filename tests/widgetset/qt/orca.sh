@@ -12,6 +12,11 @@ source "$here/../../support/window.sh"
 source "$here/../../../scripts/lib/display.sh"
 title="Задание с сайта https://example.org/zhmi"
 command -v orca >/dev/null || lacking "orca"
+# Orca runs once a user on a machine: another one of this user's, in whatever
+# session, makes it refuse to start. One Orca test at a time on a machine
+# then, whichever suite runs it.
+exec 9>/tmp/zhmi-orca.lock
+flock 9
 
 work=$(mktemp -d)
 pid=

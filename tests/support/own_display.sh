@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# own_display.sh COMMAND...: runs COMMAND with DISPLAY naming an Xvfb of its
+# own, started for it and ended after it; its status is COMMAND's. Tests run
+# at once on one machine so never share a pointer, a keyboard focus or a
+# screen: what one clicks, types or reads back is its own program's. Without
+# Xvfb the test is lacking (lacking.sh).
+set -euo pipefail
+here=$(dirname "$0")
+source "$here/lacking.sh"
+source "$here/../../scripts/lib/display.sh"
+command -v Xvfb >/dev/null || lacking "Xvfb"
+dir=$(mktemp -d /tmp/zhmi-display.XXXXXX)
+xvfb=
+trap '[ -z "$xvfb" ] || { kill "$xvfb"; wait "$xvfb"; } 2>/dev/null; rm -rf "$dir"' EXIT
+start_xvfb 300 699 "$dir"
+status=0
+DISPLAY=:$display "$@" || status=$?
+exit "$status"
