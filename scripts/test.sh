@@ -17,21 +17,26 @@ bash scripts/provision/setup.sh test --packages
 
 again=$(mktemp -d /tmp/zhmi-reproducible.XXXXXX)
 trap 'rm -rf "$again"' EXIT
+# The builds, the roots and the fuzzer run niced: they take what the tests,
+# which click and read back real windows against a clock, leave over.
 python3 scripts/lib/steps.py build/steps <<EOF
 # step            | after                    | command
-roots.i386        | -                        | bash scripts/provision/i386-root.sh make
-roots.debian13    | -                        | bash scripts/provision/debian13-root.sh make
-again             | -                        | bash tests/release/reproducible.sh --again $again
-linux.build       | -                        | cmake --preset linux && cmake --build --preset linux
+roots.i386        | -                        | nice bash scripts/provision/i386-root.sh make
+roots.debian13    | -                        | nice bash scripts/provision/debian13-root.sh make
+again             | -                        | nice bash tests/release/reproducible.sh --again $again
+fuzz              | -                        | nice bash tests/fuzz/run.sh "\${ZHMI_FUZZ_SECONDS:-60}"
+linux.build       | -                        | nice bash -c 'cmake --preset linux && cmake --build --preset linux'
 linux.suite       | linux.build              | ctest --preset linux -j "\$(nproc)"
 linux.package     | linux.build              | bash tests/support/own_display.sh bash tests/release/package.sh
 debian13.suite    | roots.debian13           | bash tests/release/debian13.sh suite
 debian13.package  | roots.debian13 linux.package | bash tests/release/debian13.sh package
-fuzz              | -                        | bash tests/fuzz/run.sh "\${ZHMI_FUZZ_SECONDS:-60}"
-asan              | -                        | cmake --preset linux-asan && cmake --build --preset linux-asan && ctest --preset linux-asan -j "\$(nproc)"
-windows-x64       | -                        | bash scripts/windows-tests.sh windows-x64
-windows-x86.build | -                        | cmake --preset windows-x86 && cmake --build --preset windows-x86
+asan.build        | -                        | nice bash -c 'cmake --preset linux-asan && cmake --build --preset linux-asan'
+asan              | asan.build               | ctest --preset linux-asan -j "\$(nproc)"
+windows-x64.build | -                        | nice bash -c 'cmake --preset windows-x64 && cmake --build --preset windows-x64'
+windows-x64       | windows-x64.build        | bash scripts/windows-tests.sh windows-x64
+windows-x86.build | -                        | nice bash -c 'cmake --preset windows-x86 && cmake --build --preset windows-x86'
 windows-x86       | windows-x86.build roots.i386 | bash scripts/windows-tests.sh windows-x86
-web               | -                        | bash scripts/web-tests.sh
+web.build         | -                        | nice bash -c 'cmake --preset web && cmake --build --preset web'
+web               | web.build                | bash scripts/web-tests.sh
 reproducible      | again linux.package debian13.package windows-x64 windows-x86 web | bash tests/release/reproducible.sh --compare $again
 EOF

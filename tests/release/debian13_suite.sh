@@ -10,8 +10,10 @@ export ZHMI_STRICT=1
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 echo "Debian $(cat /etc/debian_version): $(g++ --version | head -n 1), $(cmake --version | head -n 1)"
-cmake --preset linux -DCMAKE_COMPILE_WARNING_AS_ERROR=ON 2>&1 | tee "$logs/configure.log"
-cmake --build --preset linux 2>&1 | tee "$logs/build.log"
+# The build is niced: the suites run beside it by the test command click and
+# read back real windows against a clock.
+nice cmake --preset linux -DCMAKE_COMPILE_WARNING_AS_ERROR=ON 2>&1 | tee "$logs/configure.log"
+nice cmake --build --preset linux 2>&1 | tee "$logs/build.log"
 ! grep -E 'warning:|CMake Warning' "$logs"/*.log || { echo "FAIL: the build on Debian 13 warns (above)"; exit 1; }
 # The Wayland scenarios and the screen reader's test run on the host only:
 # the root carries neither the compositors nor Orca, and Debian 13 renames
