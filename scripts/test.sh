@@ -24,7 +24,7 @@ python3 scripts/lib/steps.py build/steps <<EOF
 roots.i386        | -                        | nice bash scripts/provision/i386-root.sh make
 roots.debian13    | -                        | nice bash scripts/provision/debian13-root.sh make
 again             | -                        | nice bash tests/release/reproducible.sh --again $again
-fuzz              | -                        | nice bash tests/fuzz/run.sh "\${ZHMI_FUZZ_SECONDS:-60}"
+fuzz              | -                        | nice bash tests/fuzz/run.sh
 linux.build       | -                        | nice bash -c 'cmake --preset linux && cmake --build --preset linux'
 linux.suite       | linux.build              | ctest --preset linux -j "\$(nproc)"
 linux.package     | linux.build              | bash tests/support/own_display.sh bash tests/release/package.sh

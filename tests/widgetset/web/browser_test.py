@@ -234,7 +234,7 @@ class PageTest(unittest.TestCase):
         self.assertEqual(states, [list(b) for b in CYCLE_BOUNDS[1:151]])
         if SCREENSHOT:
             self.page.screenshot(SCREENSHOT)
-        self.page.click(BUTTON)
+        self.page.click_moving(BUTTON)
         self.assert_at_rest(self.read())
         self.assert_at_rest(self.read_after(300))
 

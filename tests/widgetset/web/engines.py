@@ -37,13 +37,24 @@ const r = element.getBoundingClientRect();
 return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
 """
 
+# Counts from now on the clicks that reach the first element the selector
+# matches, in zhmiHits; one listener an element, however often it is asked.
+HITS = """
+const element = document.querySelector(arguments[0]);
+window.zhmiHits = 0;
+if (!element.zhmiCounted) element.addEventListener('click', () => zhmiHits++);
+element.zhmiCounted = true;
+"""
+HIT = "return zhmiHits > 0;"
+
 
 class Page:
     """What every engine's tab offers; each subclass drives one engine with
     open(url), which waits for the load event; run(body, *args) and
     run_async(body, *args); click(css), tap(css), drag(css, dx, dy, touch)
     and press(key), real input at the centre of the first element the
-    selector matches, or to the focused one; named(css, name), whether
+    selector matches, or to the focused one; click_moving(css, pointer), a
+    click or tap that follows a moving element; named(css, name), whether
     the browser computes that accessible name for it; screenshot(path), of the viewport; console(), the messages so far as {"level", "text"}, or None
     where the engine gives none; preload(script) and no_cache(); quit()."""
     name = ""
@@ -77,6 +88,21 @@ class Page:
 
     def tap(self, css):
         self.gesture("touch", css)
+
+    def click_moving(self, css, pointer="mouse"):
+        """A click (or, with "touch", a tap) on an element that may be moving,
+        as a user's hand follows it: aimed again, three times at most, while
+        none has reached it within 2 s. Between the reading of its centre
+        and the press, a tick may take it away from under the point."""
+        self.run(HITS, css)
+        for _ in range(3):
+            self.gesture(pointer, css)
+            try:
+                self.wait(HIT, 2)
+                return
+            except EngineError:
+                pass
+        raise EngineError("%s: three %ss at the centre of %r missed it" % (self.name, pointer, css))
 
     def drag(self, css, dx, dy, touch=False):
         self.gesture("touch" if touch else "mouse", css, dx, dy)

@@ -2,13 +2,17 @@
 phone's viewport, portrait and landscape, against the page's own server
 (scripts/lib/page_server.py), which the test starts and stops.
 
-phone_test.py ENGINE PAGE_DIR: ENGINE is chromium, firefox or webkit, PAGE_DIR
-holds the program's page. What an engine cannot be driven to do is named in
-the output with "skipped for the platform".
+phone_test.py ENGINE PAGE_DIR [PHONE]: ENGINE is chromium, firefox or webkit,
+PAGE_DIR holds the program's page. What an engine cannot be driven to do is
+named in the output with "skipped for the platform". Each phone's checks run
+in a process and a browser of their own, all at once, since most of their
+time goes on waiting for the cycle's ticks; PHONE (Phone390x844, say) runs
+one phone's alone.
 """
 import math
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -214,7 +218,7 @@ class PhoneChecks:
         self.assertEqual([s["button"] for s in states], [list(b) for b in CYCLE_BOUNDS[1:151]])
         self.assertEqual({s["scrollWidth"] for s in states}, {self.phone[0]}, "the page scrolls sideways")
         self.assertEqual({tuple(s["frame"]) for s in states}, {tuple(frame)})
-        self.page.click(BUTTON)
+        self.page.click_moving(BUTTON)
         self.assert_at_rest(self.page.run_async(AFTER, 300))
 
     # The page shown in a wide viewport that then shrinks to the phone's, as a
@@ -237,7 +241,7 @@ class PhoneChecks:
         self.require_touch()
         states = self.cycle(self.page.tap, 20)
         self.assertEqual([s["button"] for s in states], [list(b) for b in CYCLE_BOUNDS[1:21]])
-        self.page.tap(BUTTON)
+        self.page.click_moving(BUTTON, "touch")
         self.assert_at_rest(self.page.run(READ))
         self.assert_at_rest(self.page.run_async(AFTER, 300))
 
@@ -277,9 +281,25 @@ class PhoneChecks:
                 self.page.tap(BUTTON)
 
 
-for _phone in PHONES:
-    _name = "Phone%dx%d" % _phone
+PHONE_CASES = ["Phone%dx%d" % phone for phone in PHONES]
+for _name, _phone in zip(PHONE_CASES, PHONES):
     globals()[_name] = type(_name, (PhoneChecks, unittest.TestCase), {"phone": _phone})
 
+
+def every_phone_at_once():
+    """Runs each phone's checks in a process of its own, all at once, and
+    prints each one's output whole; fails if any failed."""
+    runs = [subprocess.Popen([sys.executable, __file__, ENGINE, PAGE, name], stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT, text=True) for name in PHONE_CASES]
+    failed = False
+    for name, run in zip(PHONE_CASES, runs):
+        output = run.communicate()[0]
+        print(f"--- {name}: status {run.returncode}\n{output}", flush=True)
+        failed = failed or run.returncode != 0
+    return 1 if failed else 0
+
+
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    if len(sys.argv) == 3:
+        sys.exit(every_phone_at_once())
+    unittest.main(argv=sys.argv[:1] + sys.argv[3:], verbosity=2)
