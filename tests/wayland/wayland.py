@@ -97,10 +97,20 @@ class Scenario:
         if seen != wanted:
             raise Failure(f"the client area is {seen} device pixels {when}, not {wanted}")
 
-    def start_and_stop(self, press, how):
+    def start_and_stop(self, press, how, aimed=False):
+        """PRESS starts the cycle and stops it again. An AIMED press, a click,
+        is aimed where a look last saw the button, which under load may have
+        moved on from there before the click: it is aimed again, three
+        times at most, while the button is not home within 5 s."""
         press()
         print(f"growing after {how}: {wait_for(10, f'the button not growing after {how}', self.program.look, self.grown)}")
-        press()
+        for _ in range(3 if aimed else 1):
+            press()
+            try:
+                wait_for(5, "", self.program.look, self.at_home)
+                break
+            except Failure:
+                pass
         print(f"home after {how}: {self.stays_home(f'after {how} again')}")
         self.client_is(300, 300, f"after {how} again")
 
@@ -111,7 +121,7 @@ class Scenario:
             self.client_is(tile["width"], tile["height"], "at first, tiled")
         else:
             self.client_is(300, 300, "at first")
-        self.start_and_stop(self.program.click_button, "a click")
+        self.start_and_stop(self.program.click_button, "a click", aimed=True)
         self.start_and_stop(lambda: self.program.sway.key("space"), "Space")
 
 

@@ -152,6 +152,8 @@ bool HaveDisplay() {
   return false;
 }
 
+QApplication* LeftToTheEnd = nullptr;
+
 class QtDriver final : public widgetset::Driver {
 public:
   std::string ProgramName() override { return program_invocation_short_name; }
@@ -168,10 +170,18 @@ public:
     return {};
   }
   ~QtDriver() override {
-    if (!FSignals) return;
-    SetTerminationHandler(SIG_DFL);
-    FSignals.reset();
-    for (int& fd : SignalPipe) close(std::exchange(fd, -1));
+    if (FSignals) {
+      SetTerminationHandler(SIG_DFL);
+      FSignals.reset();
+      for (int& fd : SignalPipe) close(std::exchange(fd, -1));
+    }
+    // Qt 6.4's Wayland client may wait for ever as it tears its display down:
+    // an event thread told to stop just after the main thread prepared a read
+    // for it leaves that read pending, and the other event thread waits on it
+    // (seen under load, the window already gone). On Wayland the application
+    // object is left, still reachable, to the end of the process, so that
+    // closing the window always ends the program.
+    if (FApp && QGuiApplication::platformName() == QLatin1String("wayland")) LeftToTheEnd = FApp.release();
   }
   widgetset::Handle* CreateForm(TForm& form) override { return new widgetset::Handle{new FormWindow(form)}; }
   widgetset::Handle* CreateButton(TButton& button, widgetset::Handle* parent) override {
