@@ -69,6 +69,15 @@ const r = frame.getBoundingClientRect();
 return {frame: [r.left, r.top, r.width, r.height], ratio: devicePixelRatio};
 """
 
+# Calls back once the icon of the window that the selector names is decoded
+# and a frame has been painted after it: a complete image may be drawn a
+# frame later, which a busy machine shows.
+ICON_PAINTED = """
+const done = arguments[arguments.length - 1];
+const icon = document.querySelector(arguments[0] + ' .zhmi-icon');
+icon.decode().then(() => requestAnimationFrame(() => requestAnimationFrame(() => done(true))), () => done(false));
+"""
+
 # What the page's main landmark holds, each element by its tag, id and class.
 MAIN_HOLDS = "return Array.from(document.querySelector('main').children, e => e.localName + '#' + e.id + '.' + e.className);"
 
@@ -204,8 +213,10 @@ class FirstPaintTest(HeldPageTest):
     def test_the_stand_in_looks_as_the_program_s_window_at_rest(self):
         stand_in = self.open_held()
         self.assert_focused(STAND_IN_BUTTON)
+        self.assertTrue(self.page.run_async(ICON_PAINTED, "#zhmi-standin"), "the stand-in's icon did not decode")
         before = self.screenshot("stand-in")
         window = self.let_the_program_run()
+        self.assertTrue(self.page.run_async(ICON_PAINTED, "main > section.zhmi-window"), "the program's icon did not decode")
         after = self.screenshot("program")
         self.assertEqual(window["frame"], stand_in["frame"])
         differ = differences(before, after, self.window_box(window), self.tolerance())
