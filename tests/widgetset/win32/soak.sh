@@ -3,10 +3,11 @@
 # Wine on the X display in DISPLAY for SECONDS (60), clicking its window at
 # random places and times. Every few seconds it samples the program's GDI and
 # USER objects, windows and handles, as GUI-OBJECTS reads them inside Wine,
-# and the resident memory of its Wine process. The largest of each over the
-# last third of the run must not pass the largest over the first third (by a
-# little, for memory). A count missing from a sample fails, but for one that
-# this Wine cannot give at all, which is said so by name.
+# and the resident memory of its Wine process. The largest of each held over
+# two samples in a row in the last third of the run must not pass the
+# largest in the first third (by a little, for memory). A count missing from
+# a sample fails, but for one that this Wine cannot give at all, which is
+# said so by name.
 # Screenshots show that the clicks were answered: the first starts the
 # button, and at the end it still starts and stops.
 set -uo pipefail
@@ -89,8 +90,15 @@ for name, margin in margins.items():
         print(f"FAIL: {name}: not counted in {missing} of {len(values)} samples")
         failed = True
         continue
-    first = max(int(v) for t, v in values if t < duration / 3)
-    last = max(int(v) for t, v in values if t >= duration * 2 / 3)
+    # A count held over two samples in a row: what leaks stays, while an
+    # object made and freed within one paint may be caught in one sample.
+    held = [(t, min(int(v), int(w))) for (t, v), (_, w) in zip(values, values[1:])]
+    first = max((v for t, v in held if t < duration / 3), default=None)
+    last = max((v for t, v in held if t >= duration * 2 / 3), default=None)
+    if first is None or last is None:
+        print(f"FAIL: {name}: too few samples to compare the first third with the last: {values}")
+        failed = True
+        continue
     ok = last <= first + margin
     failed |= not ok
     print(f"{name}: first third max {first}, last third max {last}: {'flat' if ok else 'GREW'}")
