@@ -12,16 +12,20 @@ import re
 import shutil
 import statistics
 import subprocess
+import sys
 import tempfile
 import threading
 import time
 
 import size_report
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "support"))
+from caption import CAPTION  # noqa: E402
+
 TICK_S = 0.050
 CYCLE_TICKS = 385
 CYCLE_S = CYCLE_TICKS * TICK_S
-ZHMI_TITLE = "Задание"
+ZHMI_TITLE = CAPTION
 FLOOR_TITLE = "zhmi floor"
 
 

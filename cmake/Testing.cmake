@@ -44,3 +44,8 @@ set(ZHMI_OWN_DISPLAY bash "${PROJECT_SOURCE_DIR}/tests/support/own_display.sh")
 function(zhmi_on_own_display target)
   set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${ZHMI_OWN_DISPLAY}")
 endfunction()
+
+# The main window's caption, as the form description says it once for the
+# program and its tests (tests/support/caption.sh and caption.py read it too).
+file(STRINGS "${PROJECT_SOURCE_DIR}/src/Unit1.form" ZHMI_CAPTION REGEX "^  Caption = '.*'$" ENCODING UTF-8)
+string(REGEX REPLACE "^  Caption = '(.*)'$" "\\1" ZHMI_CAPTION "${ZHMI_CAPTION}")

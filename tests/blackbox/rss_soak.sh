@@ -20,7 +20,7 @@ export QT_STYLE_OVERRIDE=Windows
 pid=
 trap '[ -z "$pid" ] || kill -KILL $pid 2>/dev/null || true' EXIT
 
-title='Задание'
+title=$caption
 fuzz=3%
 # Anonymous memory only: a leak grows the heap, while pages of mapped files
 # (libraries, fonts) come in as they are first touched.

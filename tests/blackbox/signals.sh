@@ -38,7 +38,7 @@ check() {
   echo "SIG$signal on '$title': exit status $status"
 }
 
-check TERM "$program" 'Задание' 0 click
-check INT "$program" 'Задание' 0 click
+check TERM "$program" "$caption" 0 click
+check INT "$program" "$caption" 0 click
 check TERM "$noform" "^$(basename "$noform")\$" 1
 echo PASS

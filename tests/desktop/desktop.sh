@@ -14,8 +14,8 @@ set -uo pipefail
 check=$1
 shift
 here=$(dirname "$0")
-title="Задание с сайта"
 source "$here/../support/window.sh"
+title=$caption
 source "$here/../../scripts/lib/display.sh"
 
 # start_desktop: starts an Xvfb of its own, then openbox on it, and waits

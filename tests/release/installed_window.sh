@@ -7,11 +7,11 @@
 # package's font dependency, and one of them has every letter of the caption.
 set -euo pipefail
 program=$1
-title="Задание"
 # Ж, М and И.
 caption_letters="416 41c 418"
 [ -n "${DISPLAY:-}" ] || { echo "FAIL: no X display in DISPLAY"; exit 1; }
 source "$(dirname "$0")/../support/window.sh"
+title=$caption
 fail() { echo "FAIL: $*"; exit 1; }
 
 scratch=$(mktemp -d)

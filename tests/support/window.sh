@@ -5,6 +5,7 @@
 # background before it counts as the button (3% unless set).
 
 source "$(dirname "${BASH_SOURCE[0]}")/lacking.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/caption.sh"
 
 # need_display: ends the test as lacking when DISPLAY names no X display.
 need_display() { [ -n "${DISPLAY:-}" ] || lacking "X display in DISPLAY"; }

@@ -10,7 +10,7 @@ set -uo pipefail
 here=$(dirname "$0")
 source "$here/../../support/window.sh"
 source "$here/../../../scripts/lib/display.sh"
-title="Задание с сайта https://example.org/zhmi"
+title=$caption
 command -v orca >/dev/null || lacking "orca"
 # Orca runs once a user on a machine: another one of this user's, in whatever
 # session, makes it refuse to start. One Orca test at a time on a machine

@@ -18,10 +18,12 @@ from program_page import BUTTON, PROGRAM_RAN
 from cycle_table import CYCLE_BOUNDS, START
 from report_server import ReportServer
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from caption import CAPTION  # noqa: E402
+
 ENGINE, PAGE, TEST_PAGES, AXE = sys.argv[1:5]
 CSP_PROBES_JS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "csp_probes.js")
 SCREENSHOT = sys.argv[5] if len(sys.argv) > 5 else None
-CAPTION = "Задание с сайта https://example.org/zhmi"
 NO_FORM = ("Form resource TForm1 not found. A form without a description is made by "
            "Application->CreateFormWithoutDescription. See the global variable RequireDerivedFormResource.")
 
