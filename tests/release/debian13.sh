@@ -34,5 +34,5 @@ fresh=(bash "$roots" fresh "$scratch" "$PWD")
 "${fresh[@]}" dpkg-query -W qt6-wayland >/dev/null ||
   { echo "FAIL: installing $deb on Debian 13 did not bring qt6-wayland, which it recommends"; exit 1; }
 start_xvfb 260 289 "$scratch"
-DISPLAY=:$display bash tests/blackbox/blackbox.sh "$caption" "${fresh[@]}" /usr/bin/zhmi
+DISPLAY=:$display python3 tests/scenario/run.py x -- "${fresh[@]}" /usr/bin/zhmi
 echo "debian13.sh: $deb installed on a fresh Debian 13 and passed the black-box check in $((SECONDS - start)) s"
