@@ -31,6 +31,7 @@ _TIMER = _FORM[_FORM.index("object Timer1"):]
 CAPTION = _field(_FORM, "Caption")
 BUTTON_CAPTION = _field(_BUTTON, "Caption")
 PLACE = (_field(_FORM, "Left"), _field(_FORM, "Top"))
+SIZE = (_field(_FORM, "Width"), _field(_FORM, "Height"))
 CLIENT = (_field(_FORM, "ClientWidth"), _field(_FORM, "ClientHeight"))
 HOME = (_field(_BUTTON, "Left"), _field(_BUTTON, "Top"), _field(_BUTTON, "Width"))
 INTERVAL_MS = _field(_TIMER, "Interval")
@@ -50,7 +51,7 @@ def cycle_boxes():
 
 
 def _exported():
-    return {"CAPTION": CAPTION, "BUTTON_CAPTION": BUTTON_CAPTION, "PLACE_LEFT": PLACE[0], "PLACE_TOP": PLACE[1],
+    return {"CAPTION": CAPTION, "BUTTON_CAPTION": BUTTON_CAPTION, "PLACE_LEFT": PLACE[0], "PLACE_TOP": PLACE[1], "WIDTH": SIZE[0], "HEIGHT": SIZE[1],
             "CLIENT_WIDTH": CLIENT[0], "CLIENT_HEIGHT": CLIENT[1], "HOME_LEFT": HOME[0], "HOME_TOP": HOME[1],
             "HOME_SIDE": HOME[2], "INTERVAL_MS": INTERVAL_MS, "CYCLE_TICKS": CYCLE_TICKS}
 
