@@ -8,7 +8,7 @@ set -euo pipefail
 program=$(realpath "$1")
 source "$(dirname "$0")/../support/window.sh"
 need_display
-expected="Form resource TForm1 not found. A form without a description is made by Application->CreateFormWithoutDescription. See the global variable RequireDerivedFormResource."
+expected=$fact_no_form_message
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -58,11 +58,21 @@ class BareX(Desktop):
 
     def __exit__(self, *_):
         if self.process:
-            for pid in reversed(family(self.process.pid)):
-                subprocess.run(["kill", str(pid)], capture_output=True)
-            self.process.wait()
+            self.end(family(self.process.pid))
         shutil.rmtree(self.folder, ignore_errors=True)
         return False
+
+    def end(self, pids):
+        """Ends the program's processes PIDS; those that outlive a TERM by
+        10 s, as one whose handler of it hangs, are killed."""
+        for signal in ("TERM", "KILL"):
+            for pid in reversed(pids):
+                subprocess.run(["kill", f"-{signal}", str(pid)], capture_output=True)
+            try:
+                self.process.wait(10)
+                return
+            except subprocess.TimeoutExpired:
+                pass
 
     def start(self, program):
         env = dict(os.environ, QT_SCALE_FACTOR=str(self.scale)) if self.scale != 1 else None
