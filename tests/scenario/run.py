@@ -38,6 +38,9 @@ def options():
     parser.add_argument("--tiled", action="store_true", help="the window tiled, not floating")
     parser.add_argument("--wine", action="store_true", help="the Windows program under Wine")
     parser.add_argument("--close", choices=["key", "button"], default="key", help="how the desktop closes the window")
+    parser.add_argument("--env", action="append", help="NAME=VALUE in the program's environment")
+    parser.add_argument("--soak-seconds", type=int, default=60, help="how long a soak step clicks")
+    parser.add_argument("--soak-helper", help="the program that counts a Windows program's objects under Wine")
     parser.add_argument("--screenshots", help="the folder a screenshots step writes to")
     parser.add_argument("--only", action="append", help="a step to run alone after the window is seen at home")
     if "--" not in sys.argv:

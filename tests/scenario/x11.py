@@ -14,6 +14,7 @@ import tempfile
 import time
 
 import facts
+import soak
 from desktop import Desktop, Failure, read_client, wait_for
 from lacking import lacking
 
@@ -53,6 +54,8 @@ class BareX(Desktop):
         # further from the window's colour than Qt's.
         if self.wine:
             self.slack, self.fuzz = 1, "10%"
+        self.env = dict(setting.split("=", 1) for setting in options.env or [])
+        self.soak_seconds, self.soak_helper = options.soak_seconds, options.soak_helper
         self.folder = tempfile.mkdtemp(prefix="zhmi-x11-")
         self.process = self.wid = None
 
@@ -75,7 +78,10 @@ class BareX(Desktop):
                 pass
 
     def start(self, program):
-        env = dict(os.environ, QT_SCALE_FACTOR=str(self.scale)) if self.scale != 1 else None
+        self.program = program
+        env = dict(os.environ, **self.env)
+        if self.scale != 1:
+            env["QT_SCALE_FACTOR"] = str(self.scale)
         with open(os.path.join(self.folder, "program.log"), "w") as log:
             self.process = subprocess.Popen(program, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT, env=env)
 
@@ -144,6 +150,9 @@ class BareX(Desktop):
             return self.process.wait(seconds)
         except subprocess.TimeoutExpired:
             return None
+
+    def named_steps(self):
+        return [("rss", soak.rss), ("gui-objects", soak.gui_objects)]
 
     def logs(self):
         with open(os.path.join(self.folder, "program.log"), errors="replace") as log:
