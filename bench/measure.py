@@ -17,7 +17,9 @@ import tempfile
 import threading
 import time
 
+import report
 import size_report
+from report import verdict
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "support"))
 from caption import CAPTION  # noqa: E402
@@ -156,7 +158,7 @@ def startup(probe, program, display):
 ICON_AFTER_MAP_MS = 100
 
 
-def startup_figures(report, notes, label, programs, probe, display, runs):
+def startup_figures(figures, notes, label, programs, probe, display, runs):
     """programs: the program, its floor without an icon, and the floor that carries an icon;
     they alternate on one display, after a warm start of the program."""
     startup(probe, programs[0], display)
@@ -166,23 +168,23 @@ def startup_figures(report, notes, label, programs, probe, display, runs):
             samples[program.name].append(startup(probe, program, display))
     prog, floor, icon_floor = (samples[program.name] for program in programs)
     mapped = [statistics.median(m for m, _ in s) for s in (prog, floor, icon_floor)]
-    report.row(f"Start-up to mapped window, {label} (median of {runs})",
+    figures.row(f"Start-up to mapped window, {label} (median of {runs})",
                f"{mapped[0]:.1f} ms", f"{mapped[1]:.1f} ms", f"{mapped[0] / mapped[1]:.2f} ×", "≤ 1.05 ×",
                verdict(mapped[0] <= 1.05 * mapped[1]))
     iconless = sum(icon is None for _, icon in prog)
     if iconless:
-        report.row(f"Start-up to icon present, {label}", "no icon", "", "",
+        figures.row(f"Start-up to icon present, {label}", "no icon", "", "",
                    f"≤ {ICON_AFTER_MAP_MS} ms after the map", f"**not met** ({iconless} of {runs} runs had no icon)")
     else:
         icons = [statistics.median(i for _, i in s if i is not None) for s in (prog, icon_floor)]
         lags = [icon - m for m, icon in prog]
-        report.row(f"Start-up to icon present (_NET_WM_ICON), {label} (median of {runs})",
+        figures.row(f"Start-up to icon present (_NET_WM_ICON), {label} (median of {runs})",
                    f"{icons[0]:.1f} ms", f"{icons[1]:.1f} ms", f"{icons[0] / icons[1]:.2f} ×",
                    f"≤ {ICON_AFTER_MAP_MS} ms after the map",
                    verdict(max(lags) <= ICON_AFTER_MAP_MS) +
                    f" (median {statistics.median(lags):.1f} ms after the map, worst {max(lags):.1f} ms)")
     if programs[2] is not programs[1]:
-        report.row(f"Start-up, {label}, against the floor given the program's window icon",
+        figures.row(f"Start-up, {label}, against the floor given the program's window icon",
                    f"{mapped[0]:.1f} ms", f"{mapped[2]:.1f} ms", f"{mapped[0] / mapped[2]:.2f} ×", "(diagnostic)", "")
     notes.append(f"Start-up samples, {label}, ms to map / to icon: " + "; ".join(
         f"{name} {sorted((round(m, 1), round(i, 1) if i is not None else None) for m, i in runs_of)}"
@@ -257,18 +259,18 @@ def side_by_side(work, pairs):
     return results
 
 
-def pacing(report, notes, label, program, floor, displays, runs):
+def pacing(figures, notes, label, program, floor, displays, runs):
     ticks = str(CYCLE_TICKS + 1)
     paced = [side_by_side(pacing_run, [(program + [ticks], displays[0]), (floor + ["--pace", ticks], displays[1])])
              for _ in range(runs)]
     prog_runs, floor_runs = [p[0] for p in paced], [p[1] for p in paced]
     for stat in ("mean", "median", "p99"):
         p, f = median_of(prog_runs, stat), median_of(floor_runs, stat)
-        report.row(f"Tick interval {stat}, {label} (median of {runs} cycles)", f"{p:.3f} ms", f"{f:.3f} ms",
+        figures.row(f"Tick interval {stat}, {label} (median of {runs} cycles)", f"{p:.3f} ms", f"{f:.3f} ms",
                    f"{p / f:.3f} ×", "", "")
     p, f = median_of(prog_runs, "cycle"), median_of(floor_runs, "cycle")
     worst = max(abs(r["cycle"] - CYCLE_S) for r in prog_runs) / CYCLE_S * 100
-    report.row(f"One whole cycle (385 intervals), {label} (median of {runs})", f"{p:.4f} s", f"{f:.4f} s",
+    figures.row(f"One whole cycle (385 intervals), {label} (median of {runs})", f"{p:.4f} s", f"{f:.4f} s",
                f"{p / f:.4f} ×", f"within 0.2 % of {CYCLE_S} s",
                verdict(abs(p - CYCLE_S) <= 0.002 * CYCLE_S) + f" (median off by {abs(p - CYCLE_S) / CYCLE_S * 100:.3f} %, "
                f"worst run {worst:.3f} %)")
@@ -309,11 +311,9 @@ def median_of(runs, *path):
     return statistics.median(values)
 
 
-def verdict(ok):
-    return "met" if ok else "**not met**"
-
-
 class Report:
+    HEAD = ("Figure", "Program", "Floor", "Ratio", "Goal", "Status")
+
     def __init__(self):
         self.rows, self.sections = [], []
 
@@ -321,10 +321,7 @@ class Report:
         self.rows.append((figure, program, floor, ratio, goal, status))
 
     def table(self):
-        head = ("Figure", "Program", "Floor", "Ratio", "Goal", "Status")
-        lines = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
-        lines += ["| " + " | ".join(row) + " |" for row in self.rows]
-        return "\n".join(lines)
+        return report.table(self.HEAD, self.rows)
 
 
 def main():
@@ -342,7 +339,7 @@ def main():
     bench = os.path.join(build, "bench")
     display_a, display_b = args.displays.split(",")
     probe = os.path.join(bench, "startup_probe")
-    report = Report()
+    figures = Report()
     notes = []
 
     linux = (Program("zhmi", [os.path.join(build, "zhmi")], ZHMI_TITLE),
@@ -353,7 +350,7 @@ def main():
              for arch in ("x64", "x86")}
     for arch, wine in wines.items():
         if not wine:
-            report.row(f"Win32 under Wine, build/windows-{arch}", "not measured", "", "", "",
+            figures.row(f"Win32 under Wine, build/windows-{arch}", "not measured", "", "", "",
                        f"not measured: no build/windows-{arch} with bench/floor_win32.exe")
 
     # Start-up, alternating program and floors on one display. Wine gives a
@@ -363,9 +360,9 @@ def main():
     # Under Wine the floor given an icon is the plain floor, which Wine gives its default icon.
     pairs = [("Qt", linux)] + [(wine.label, wine.programs + wine.programs[1:]) for wine in wines.values() if wine]
     for label, programs in pairs:
-        startup_figures(report, notes, label, programs, probe, display_a, args.startup_runs)
+        startup_figures(figures, notes, label, programs, probe, display_a, args.startup_runs)
     if args.startup_only:
-        print(report.table())
+        print(figures.table())
         print("\n".join(notes))
         return
 
@@ -378,17 +375,17 @@ def main():
     for what, key, unit, scale in (("CPU over one animated cycle, utime+stime", "cpu", "ms", 1000),
                                    ("CPU over one animated cycle, on-CPU time (schedstat)", "oncpu", "ms", 1000)):
         p, f = median_of(prog_runs, "animate", key) * scale, median_of(floor_runs, "animate", key) * scale
-        report.row(f"{what} (median of {args.cycle_runs})", f"{p:.1f} {unit}", f"{f:.1f} {unit}",
+        figures.row(f"{what} (median of {args.cycle_runs})", f"{p:.1f} {unit}", f"{f:.1f} {unit}",
                    f"{p / f:.2f} ×", "≤ 1.2 ×", verdict(p <= 1.2 * f))
     p, f = median_of(prog_runs, "animate", "wakeups"), median_of(floor_runs, "animate", "wakeups")
-    report.row("Wake-ups over one animated cycle (voluntary context switches, all threads)",
+    figures.row("Wake-ups over one animated cycle (voluntary context switches, all threads)",
                f"{p:.0f}", f"{f:.0f}", f"{p / f:.2f} ×", "≥ 385 (one per tick)", verdict(p >= CYCLE_TICKS))
     p, f = median_of(prog_runs, "idle", "cpu") * 1000, median_of(floor_runs, "idle", "cpu") * 1000
-    report.row(f"CPU over {CYCLE_S} s idle after a stop, utime+stime", f"{p:.1f} ms", f"{f:.1f} ms", "", "≈ 0",
+    figures.row(f"CPU over {CYCLE_S} s idle after a stop, utime+stime", f"{p:.1f} ms", f"{f:.1f} ms", "", "≈ 0",
                verdict(p <= 10))
     worst = max(r["idle"]["wakeups"] for r in prog_runs)
     worst_floor = max(r["idle"]["wakeups"] for r in floor_runs)
-    report.row(f"Wake-ups over {CYCLE_S} s idle after a stop (worst of {args.cycle_runs})",
+    figures.row(f"Wake-ups over {CYCLE_S} s idle after a stop (worst of {args.cycle_runs})",
                f"{worst}", f"{worst_floor}", "", "0", verdict(worst == 0))
     for label, runs in (("program", prog_runs), ("floor", floor_runs)):
         notes.append(f"Cycle runs, {label}: " + "; ".join(
@@ -398,43 +395,43 @@ def main():
 
     # Pacing: the real form and widget set, and the floor, at once.
     print("pacing ...", flush=True)
-    pacing(report, notes, "Qt", [os.path.join(bench, "pacing")], [os.path.join(bench, "floor_qt")],
+    pacing(figures, notes, "Qt", [os.path.join(bench, "pacing")], [os.path.join(bench, "floor_qt")],
            (display_a, display_b), args.cycle_runs)
     for arch, wine in wines.items():
         if wine and os.path.exists(wine.pacing):
-            pacing(report, notes, wine.label, wine.wine + [wine.pacing], wine.programs[1].command,
+            pacing(figures, notes, wine.label, wine.wine + [wine.pacing], wine.programs[1].command,
                    (display_a, display_b), args.cycle_runs)
         else:
-            report.row(f"Tick pacing and cycle, build/windows-{arch} under Wine", "not measured", "", "",
+            figures.row(f"Tick pacing and cycle, build/windows-{arch} under Wine", "not measured", "", "",
                        f"within 0.2 % of {CYCLE_S} s", f"not measured: no build/windows-{arch}/bench/pacing.exe")
 
     # Sizes and peak memory.
     size = stripped_kib(os.path.join(build, "zhmi"), "strip")
     floor_size = stripped_kib(os.path.join(bench, "floor_qt"), "strip")
-    report.row("Stripped size, build/linux/zhmi", f"{size:.1f} KiB", f"{floor_size:.1f} KiB",
+    figures.row("Stripped size, build/linux/zhmi", f"{size:.1f} KiB", f"{floor_size:.1f} KiB",
                f"{size / floor_size:.2f} ×", "", "")
     for arch, strip in (("x86", "i686-w64-mingw32-strip"), ("x64", "x86_64-w64-mingw32-strip")):
         exe = os.path.join(source, f"build/windows-{arch}/zhmi.exe")
         floor_exe = os.path.join(source, f"build/windows-{arch}/bench/floor_win32.exe")
         goal = f"≤ {X86_BYTES:,} bytes" if arch == "x86" else ""
         if not os.path.exists(exe):
-            report.row(f"Stripped size, build/windows-{arch}/zhmi.exe", "not measured", "", "", goal,
+            figures.row(f"Stripped size, build/windows-{arch}/zhmi.exe", "not measured", "", "", goal,
                        f"not measured: no build/windows-{arch}")
             continue
         kib = stripped_kib(exe, strip)
         floor_kib = stripped_kib(floor_exe, strip) if os.path.exists(floor_exe) else None
-        report.row(f"Stripped size, build/windows-{arch}/zhmi.exe", f"{kib:.1f} KiB",
+        figures.row(f"Stripped size, build/windows-{arch}/zhmi.exe", f"{kib:.1f} KiB",
                    f"{floor_kib:.1f} KiB" if floor_kib else "", f"{kib / floor_kib:.2f} ×" if floor_kib else "",
                    goal, verdict(os.path.getsize(exe) <= X86_BYTES) if goal else "")
-    report.sections.append(size_section(source))
+    figures.sections.append(size_section(source))
     p, f = median_of(cycles, 0, "peak"), median_of(cycles, 1, "peak")
-    report.row(f"Peak memory (VmHWM after a cycle and the idle time, median of {args.cycle_runs})",
+    figures.row(f"Peak memory (VmHWM after a cycle and the idle time, median of {args.cycle_runs})",
                f"{p / 1024:.1f} MiB", f"{f / 1024:.1f} MiB", f"{p / f:.2f} ×", "≤ 1.1 ×", verdict(p <= 1.1 * f))
     for wine in filter(None, wines.values()):
         peaks = [side_by_side(wine_peak_run, [(wine.programs[0], display_a), (wine.programs[1], display_b)])
                  for _ in range(args.cycle_runs)]
         p, f = median_of(peaks, 0, "peak"), median_of(peaks, 1, "peak")
-        report.row(f"Peak memory, {wine.label} (VmHWM after a click and 5 s, median of {args.cycle_runs})",
+        figures.row(f"Peak memory, {wine.label} (VmHWM after a click and 5 s, median of {args.cycle_runs})",
                    f"{p / 1024:.1f} MiB", f"{f / 1024:.1f} MiB", f"{p / f:.2f} ×", "", "")
 
     # The checks the per-tick claims rest on.
@@ -443,13 +440,13 @@ def main():
             ("widgetset/qt", "zhmi_tick_paint_checks", "Paint events on the QPushButton per tick (Qt, Xvfb)")):
         outcome = subprocess.run([os.path.join(build, "tests", folder, exe)], env=env_for(display_a),
                                  capture_output=True, text=True)
-        report.row(claim, "0" if "alloc" in exe else "1", "", "", "0" if "alloc" in exe else "1",
+        figures.row(claim, "0" if "alloc" in exe else "1", "", "", "0" if "alloc" in exe else "1",
                    ("met" if outcome.returncode == 0 else "**not met**") + f" (tests/{folder}/{exe}: "
                    f"{'passed' if outcome.returncode == 0 else 'FAILED'})")
 
     for wine in filter(None, wines.values()):
         wine.stop()
-    write(args, report, notes, machine(build))
+    write(args, figures, notes, machine(build))
 
 
 def size_section(source):
@@ -459,27 +456,21 @@ def size_section(source):
     for arch in ("x86", "x64"):
         exe, link_map = (os.path.join(source, f"build/windows-{arch}/zhmi.{ext}") for ext in ("exe", "map"))
         if os.path.exists(exe) and os.path.exists(link_map):
-            columns.append((f"windows-{arch}", *size_report.report(exe, link_map)))
+            columns.append((f"windows-{arch}", *size_report.attribute(exe, link_map)))
     if not columns:
-        return "## What each part of the Windows exes costs\n\nNot measured: no Windows build with its link map.\n"
-    return ("## What each part of the Windows exes costs\n\n"
-            "Bytes of each stripped `zhmi.exe`, attributed by `bench/size_report.py` from the exe's section table "
-            "and the link map `zhmi.map` beside it: every input section the map places in a section of the file "
-            "counts to the part its object or library belongs to; what is left is headers and padding.\n\n"
-            + size_report.markdown_table(columns) + "\n")
+        return report.render("windows_sizes_unmeasured.md")
+    return report.render("windows_sizes.md", table=size_report.markdown_table(columns))
 
 
-def write(args, report, notes, info):
+def write(args, figures, notes, info):
     with open(args.out, "w") as out:
-        out.write(open(os.path.join(os.path.dirname(__file__), "report_head.md")).read())
-        out.write("\n## Figures\n\n" + report.table() + "\n\n")
-        out.write("".join(section + "\n" for section in report.sections))
-        out.write("## Machine\n\n")
-        out.write("\n".join(f"- {key}: {value}" for key, value in info.items()))
-        out.write(f"\n- Measured: {time.strftime('%Y-%m-%d %H:%M %Z')}\n\n## Command\n\n```\n{args.command}\n```\n\n")
-        out.write("## Raw samples\n\n" + "\n".join(f"- {n}" for n in notes) + "\n")
-    print(report.table())
-    for section in report.sections:
+        out.write(report.render(
+            "performance.md", figures=figures.table(), sections="".join(section + "\n" for section in figures.sections),
+            machine="\n".join(f"- {key}: {value}" for key, value in info.items()),
+            measured=time.strftime('%Y-%m-%d %H:%M %Z'), command=args.command,
+            samples="\n".join(f"- {n}" for n in notes)))
+    print(figures.table())
+    for section in figures.sections:
         print("\n" + section)
 
 

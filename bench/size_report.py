@@ -16,6 +16,8 @@ import re
 import struct
 import sys
 
+import report
+
 # The first pattern that matches an input file's path names its part.
 PARTS = (
     (r"libstdc\+\+\.a\(cp-demangle\.o\)", "libstdc++: demangler"),
@@ -91,7 +93,7 @@ def map_contributions(path, kept):
     return parts
 
 
-def report(exe, link_map):
+def attribute(exe, link_map):
     total, sections = file_sections(exe)
     parts = map_contributions(link_map, {name for name, size in sections.items() if size})
     parts[HEADERS] = total - sum(parts.values())
@@ -104,18 +106,15 @@ def markdown_table(columns):
     names = [part for part, _ in columns[0][2].most_common()]
     names += sorted({part for _, _, parts in columns for part in parts} - set(names))
     names += [part for part in KEPT_OUT if part not in names]
-    lines = ["| Part | " + " | ".join(label for label, _, _ in columns) + " |",
-             "|---|" + "---:|" * len(columns)]
-    lines += ["| " + part + " | " + " | ".join(f"{parts[part]:,}" for _, _, parts in columns) + " |"
-              for part in names]
-    lines.append("| **total** | " + " | ".join(f"**{total:,}**" for _, total, _ in columns) + " |")
-    return "\n".join(lines)
+    rows = [[part] + [f"{parts[part]:,}" for _, _, parts in columns] for part in names]
+    rows.append(["**total**"] + [f"**{total:,}**" for _, total, _ in columns])
+    return report.table(["Part"] + [label for label, _, _ in columns], rows, right=range(1, len(columns) + 1))
 
 
 def main(paths):
     if not paths or len(paths) % 2:
         sys.exit(__doc__)
-    columns = [(exe, *report(exe, link_map)) for exe, link_map in zip(paths[::2], paths[1::2])]
+    columns = [(exe, *attribute(exe, link_map)) for exe, link_map in zip(paths[::2], paths[1::2])]
     print(markdown_table(columns))
 
 
