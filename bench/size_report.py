@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """size_report.py EXE MAP: what each part of a linked Windows program costs.
 
 Reads the section table of the PE file EXE and the GNU ld link map MAP that
@@ -13,8 +13,9 @@ Windows exe, in the benchmark's report.
 import collections
 import os
 import re
-import struct
 import sys
+
+import pefile
 
 import report
 
@@ -47,17 +48,13 @@ OUTPUT = re.compile(r"^(\.\S+)")
 
 
 def file_sections(path):
-    """{section name: bytes it occupies in the file} from the PE section table."""
-    data = open(path, "rb").read()
-    pe = struct.unpack_from("<I", data, 0x3C)[0]
-    count, = struct.unpack_from("<H", data, pe + 6)
-    optional_size, = struct.unpack_from("<H", data, pe + 20)
-    table = pe + 24 + optional_size
-    sections = {}
-    for i in range(count):
-        name, virtual_size, _, raw_size = struct.unpack_from("<8sIII", data, table + 40 * i)
-        sections[name.rstrip(b"\0").decode("ascii")] = min(virtual_size, raw_size) if virtual_size else raw_size
-    return len(data), sections
+    """The file's size and {section name: bytes it occupies in the file} from
+    the PE section table."""
+    with pefile.PE(path, fast_load=True) as pe:
+        sections = {section.Name.rstrip(b"\0").decode("ascii"):
+                    min(section.Misc_VirtualSize, section.SizeOfRawData) if section.Misc_VirtualSize
+                    else section.SizeOfRawData for section in pe.sections}
+    return os.path.getsize(path), sections
 
 
 def part_of(origin):

@@ -49,3 +49,7 @@ endfunction()
 # program and its tests (tests/support/caption.sh and caption.py read it too).
 file(STRINGS "${PROJECT_SOURCE_DIR}/src/Unit1.form" ZHMI_CAPTION REGEX "^  Caption = '.*'$" ENCODING UTF-8)
 string(REGEX REPLACE "^  Caption = '(.*)'$" "\\1" ZHMI_CAPTION "${ZHMI_CAPTION}")
+
+# The Python tests run through scripts/lib/python.sh: Debian's python3, for
+# Debian's packages, with the project's shared modules on PYTHONPATH.
+set(ZHMI_PYTHON bash "${PROJECT_SOURCE_DIR}/scripts/lib/python.sh")

@@ -16,7 +16,6 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 from caption import CAPTION  # noqa: E402
 from lacking import lacking  # noqa: E402
 
