@@ -20,12 +20,10 @@ import psutil
 
 import report
 import size_report
-from caption import CAPTION
-from cycle_table import cycle_phases
+from facts import CAPTION, CYCLE_TICKS, INTERVAL_MS
 from report import verdict
 
-TICK_S = 0.050
-CYCLE_TICKS = sum(ticks for ticks, *_ in cycle_phases())
+TICK_S = INTERVAL_MS / 1000
 CYCLE_S = CYCLE_TICKS * TICK_S
 ZHMI_TITLE = CAPTION
 FLOOR_TITLE = "zhmi floor"

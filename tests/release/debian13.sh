@@ -31,5 +31,5 @@ fresh=(bash "$roots" fresh "$scratch" "$PWD")
 "${fresh[@]}" apt-get install -y -q "./$deb"
 "${fresh[@]}" dpkg-query -W qt6-wayland >/dev/null ||
   { echo "FAIL: installing $deb on Debian 13 did not bring qt6-wayland, which it recommends"; exit 1; }
-bash tests/support/own_display.sh bash tests/blackbox/blackbox.sh "$caption" "${fresh[@]}" /usr/bin/zhmi
+bash tests/support/own_display.sh bash scripts/lib/python.sh tests/scenario/run.py x -- "${fresh[@]}" /usr/bin/zhmi
 echo "debian13.sh: $deb installed on a fresh Debian 13 and passed the black-box check in $((SECONDS - start)) s"

@@ -9,7 +9,7 @@
 set -uo pipefail
 here=$(dirname "$0")
 source "$here/../../support/window.sh"
-title=$caption
+title=$fact_caption
 command -v orca >/dev/null || lacking "orca"
 # Orca runs once a user on a machine: another one of this user's, in whatever
 # session, makes it refuse to start. One Orca test at a time on a machine
@@ -59,7 +59,7 @@ wait_for 20 spoken "$title frame" || fail "Orca did not say '$title frame' withi
 wait_for 20 spoken "ЖМИ push button" || fail "Orca did not say 'ЖМИ push button' within 20 s"
 echo "Orca said '$title frame' and 'ЖМИ push button'"
 
-home=50x50+5+5
+home=$home_box
 wait_for 10 box_is "$wid" 3% "$home" || fail "the idle button is not at $home but at $(button)"
 xdotool key --clearmodifiers space 2>/dev/null
 wait_for 10 box_is_not "$wid" 3% "$home" || fail "Space did not start the cycle: the button stayed at $home"
