@@ -118,6 +118,7 @@ def wakeups(process):
     counts = {}
     for thread in process.threads():
         with contextlib.suppress(psutil.NoSuchProcess):
+            # Linux serves a thread's own /proc/TID/status, which psutil reads as a process's.
             task = psutil.Process(thread.id)
             counts[(thread.id, task.name())] = task.num_ctx_switches().voluntary
     return counts
