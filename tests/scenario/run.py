@@ -1,17 +1,15 @@
 """run.py DESKTOP [options] -- PROGRAM...: the black-box scenario (scenario.py)
 with PROGRAM on DESKTOP, one of the names in DESKTOPS; prints each check as
 it passes, then PASS, or FAIL with what failed and the desktop's logs.
-An adapter lacking its tools ends as tests/support/lacking.py says."""
+An adapter lacking its tools ends as tests/support/lacking.py says. Run it
+through scripts/lib/python.sh, which puts the tests' shared modules on the path."""
 
 import argparse
 import importlib
-import os
 import sys
 
-# The tests' shared helpers (facts, lacking) are read from tests/support.
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from desktop import Failure  # noqa: E402
-from scenario import Scenario  # noqa: E402
+from desktop import Failure
+from scenario import Scenario
 
 # Each desktop's adapter, by the name the tests give it: module and class.
 DESKTOPS = {
