@@ -16,7 +16,7 @@ import time
 import facts
 import soak
 from desktop import Desktop, Failure, read_client, wait_for
-from lacking import lacking
+from lacking import lacking, lacking_tools
 
 TOOLS = ["xdotool", "xwininfo", "xprop", "wmctrl", "import", "convert"]
 
@@ -45,9 +45,7 @@ class BareX(Desktop):
     def __init__(self, options):
         if not os.environ.get("DISPLAY"):
             lacking("X display in DISPLAY")
-        missing = [tool for tool in TOOLS if not shutil.which(tool)]
-        if missing:
-            lacking(f"{' '.join(missing)} (xdotool, x11-utils, wmctrl, imagemagick)")
+        lacking_tools(TOOLS, "xdotool, x11-utils, wmctrl, imagemagick")
         self.wine = options.wine
         self.scale = options.scale
         # Wine's button border may stand a pixel off, and its face strays
@@ -144,12 +142,6 @@ class BareX(Desktop):
         if not self.wine:
             raise NotImplementedError("bare X has no window manager, and nothing else closes a window as a user does")
         x("xdotool", "key", "--window", self.wid, "alt+F4", check=True)
-
-    def status(self, seconds):
-        try:
-            return self.process.wait(seconds)
-        except subprocess.TimeoutExpired:
-            return None
 
     def named_steps(self):
         return [("rss", soak.rss), ("gui-objects", soak.gui_objects)]
