@@ -1,7 +1,7 @@
 # zhmi_discover_tests(TARGET): registers a GoogleTest executable's tests with
 # CTest. A cross build lists them when the tests run, through the emulator;
 # a cross build without one builds the tests only. The web build's emulator,
-# node, lists them right after the build.
+# node, lists them right after the build, and each is linked to run there.
 #
 # Under Wine the tests need the build's Wine prefix: the fixture "wine" makes
 # it before them and stops its Wine server after them.
@@ -18,6 +18,8 @@ function(zhmi_discover_tests target)
   if(NOT CMAKE_CROSSCOMPILING)
     gtest_discover_tests(${target} ${ARGN})
   elseif(EMSCRIPTEN)
+    # Its tests run under node, and the headless widget set takes no page.
+    target_link_options(${target} PRIVATE -sENVIRONMENT=node -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1)
     # Node loads a test's WebAssembly slowly on a busy machine.
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${ARGN})
   elseif(CMAKE_CROSSCOMPILING_EMULATOR)
