@@ -12,6 +12,7 @@ import re
 import select
 import shutil
 import subprocess
+import tempfile
 
 import facts
 from compositor import Compositor
@@ -26,9 +27,21 @@ OCR_TOOLS = ["tesseract", "convert"]
 # three buttons (minimise, maximise, close) at its right end, each narrower
 # than the bar is high; the caption is drawn between them.
 BUTTONS = 3
+# The rounded corners of Breeze's frame, in pixels, where what is behind the window shows.
+CORNER = 3
+# The program's icon, as the package installs it for the desktop, at its largest.
+ICON = os.path.join(HERE, "..", "..", "resources", "hicolor", "zhmi-256.png")
+# An icon cut to what it shows against the bar and scaled down, as compared.
+ICON_CUT = ["-fuzz", "10%", "-trim", "+repage", "-resize", "16x16!"]
+# The root mean square of the difference of two icons so cut, of full scale,
+# below which they are one: zhmi's as Breeze draws it stands 0.06 off, kwin's
+# own icon for a Wayland window 0.56.
+ICON_LIMIT = 0.2
 # The virtual output of kwin_wayland, in layout pixels.
 OUTPUT = (1280, 1024)
 KEY_CODES = "/usr/include/linux/input-event-codes.h"
+# Debian's own Python, for which python3-dbus is installed, whatever python3 a PATH finds first.
+PYTHON = "/usr/bin/python3"
 
 
 def lacking_tools(tools, packages):
@@ -66,6 +79,36 @@ def close_button_in(png):
     while left - 1 in columns:
         left -= 1
     return (left + right) // 2
+
+
+def icon_shown(scenario):
+    """The title bar carries the program's icon where Breeze draws it, in a
+    square at its left end: what is drawn there, cut to itself and scaled
+    down, stands within ICON_LIMIT of the program's icon on the bar's colour
+    scaled alike. Other icons (kwin's for a Wayland window it knows no
+    desktop entry of) stand several times further off."""
+    png, _, height = scenario.desktop.title_bar()
+    square = height - 2 * CORNER
+    background = subprocess.run(["convert", "png:-", "-format", f"%[pixel:p{{{CORNER},{height // 2}}}]", "info:"],
+                                input=png, capture_output=True, check=True, timeout=20).stdout.decode()
+    drawn = magick(png, "-crop", f"{square}x{square}+{CORNER}+{CORNER}", "+repage", *ICON_CUT)
+    own = magick(open(ICON, "rb").read(), "-background", background, "-flatten", *ICON_CUT)
+    with tempfile.TemporaryDirectory() as folder:
+        for name, image in (("drawn.png", drawn), ("own.png", own)):
+            with open(os.path.join(folder, name), "wb") as out:
+                out.write(image)
+        said = subprocess.run(["compare", "-metric", "RMSE", "drawn.png", "own.png", "null:"], cwd=folder,
+                              capture_output=True, timeout=20).stderr.decode()
+    difference = float(re.search(r"\(([\d.e-]+)\)", said)[1])
+    if difference > ICON_LIMIT:
+        raise Failure(f"the title bar's icon differs from the program's by {difference:.3f} (at most {ICON_LIMIT}): "
+                      f"another icon, or none")
+    print(f"icon: the title bar's differs from the program's by {difference:.3f}")
+
+
+def magick(png, *options):
+    return subprocess.run(["convert", "png:-", *options, "png:-"], input=png, capture_output=True, check=True,
+                          timeout=20).stdout
 
 
 class Session(Compositor):
@@ -137,27 +180,26 @@ class KdeX11(Openbox):
         self.process = self.kwin.start([self.kwin.reachable(os.path.abspath(program[0])), *program[1:]], "program.log")
 
     def title_bar(self):
-        """A screenshot of the title bar, as the screen shows it, and its height."""
+        """A screenshot of the title bar, as the screen shows it, its place and height."""
         left, right, top, _ = self.extents()
         cx, cy, width, _ = self.client()
         png = subprocess.run(["import", "-window", "root", "-crop", f"{width + left + right}x{top}+{cx - left}+{cy - top}",
                               "+repage", "png:-"], capture_output=True, check=True, timeout=10).stdout
-        return png, top
+        return png, (cx - left, cy - top), top
 
     def title_text(self):
-        return caption_in(*self.title_bar())
+        png, _, height = self.title_bar()
+        return caption_in(png, height)
 
     def close(self):
         if self.close_by == "key":
             super().close()
             return
-        left, _, top, _ = self.extents()
-        cx, cy = self.client()[:2]
-        x("xdotool", "mousemove", str(cx - left + close_button_in(self.title_bar()[0])), str(cy - top // 2), "click", "1",
-          check=True)
+        png, (left, top), height = self.title_bar()
+        x("xdotool", "mousemove", str(left + close_button_in(png)), str(top + height // 2), "click", "1", check=True)
 
     def named_steps(self):
-        return []
+        return [("icon", icon_shown)]
 
     def logs(self):
         return (f"the display: {self.seen()}\nkwin's log:\n{self.kwin.log('compositor.log')}\n"
@@ -243,14 +285,14 @@ class KWinWayland(Session):
                        KWIN_WAYLAND_NO_PERMISSION_CHECKS="1", KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1")
         self.env["WAYLAND_DISPLAY"] = wait_for(30, "no Wayland socket of kwin", self._wayland_socket)
         wait_for(30, "kwin's screenshots on its D-Bus session", lambda: self.bus("area", 0, 0, 1, 1))
-        self.pointer = FakeInput(self, self.reachable(fake_input))
+        self.pointer = FakeInput(self, self.reachable(os.path.abspath(fake_input)))
         self.pointer.move(OUTPUT[0] - 1, OUTPUT[1] - 1)
         self.scripts = 0
 
     def bus(self, *arguments):
         """What kwin_bus.py answers, run as kwin's user on its session bus."""
         try:
-            return self.run("python3", self.reachable(os.path.join(HERE, "kwin_bus.py"), "-r"), *map(str, arguments))
+            return self.run(PYTHON, self.reachable(os.path.join(HERE, "kwin_bus.py"), "-r"), *map(str, arguments))
         except subprocess.CalledProcessError as error:
             raise Failure(f"kwin_bus.py {' '.join(map(str, arguments))} failed: {error.stderr.decode().strip().splitlines()[-1:]}")
 
@@ -292,10 +334,8 @@ class KdeWayland(Desktop):
         if not fake_input or not os.path.exists(fake_input):
             lacking("kwin_fake_input in ZHMI_KWIN_FAKE_INPUT (the build's, made where wayland-scanner, wayland-client "
                     "and plasma-wayland-protocols are found)")
-        try:
-            import dbus  # noqa: F401
-        except ImportError:
-            lacking("dbus module of Python (python3-dbus)")
+        if subprocess.run([PYTHON, "-c", "import dbus"], capture_output=True).returncode:
+            lacking(f"dbus module of {PYTHON} (python3-dbus)")
         self.close_by = options.close
         self.kwin = KWinWayland(fake_input)
         self.process = self.node = None
@@ -355,6 +395,9 @@ class KdeWayland(Desktop):
     def title_text(self):
         png, _, height = self.title_bar()
         return caption_in(png, height)
+
+    def named_steps(self):
+        return [("icon", icon_shown)]
 
     def close(self):
         if self.close_by == "key":
