@@ -119,7 +119,14 @@ class Session(Compositor):
         self.server = self.start(["dbus-run-session", "--", "sh", "-c",
                                   'printf %s "$DBUS_SESSION_BUS_ADDRESS" > bus.address && exec "$@"', "sh", *command],
                                  "compositor.log", QT_LOGGING_RULES="kwin_scripting.debug=true", **env)
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = wait_for(30, "the D-Bus session of kwin", self._bus_address)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self.await_(30, "the D-Bus session of kwin", self._bus_address)
+
+    def await_(self, seconds, what, probe, done=bool):
+        """wait_for, failing with kwin's log: kwin says there why it is not ready."""
+        try:
+            return wait_for(seconds, what, probe, done)
+        except Failure as failure:
+            raise Failure(f"{failure}\nkwin's log:\n{self.log('compositor.log')}") from None
 
     def _bus_address(self):
         self._alive()
@@ -161,16 +168,27 @@ class KdeX11(Openbox):
 
     def __enter__(self):
         self.kwin = KWinX11(os.environ["DISPLAY"])
-        wait_for(30, "kwin_x11 managing the display", self.manager, lambda name: name == '"KWin"')
+        self.kwin.await_(30, "kwin_x11 managing the display", self.manager, lambda name: name == '"KWin"')
         return self
 
     def manager(self):
         """The name of the window manager on the display, as it says it."""
         self.kwin._alive()
         check = x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").rpartition(" ")[2].strip()
-        return x("xprop", "-id", check, "_NET_WM_NAME").partition("= ")[2].strip() if check.startswith("0x") else None
+        if not check.startswith("0x"):
+            return "no window manager on the display"
+        return x("xprop", "-id", check, "_NET_WM_NAME").partition("= ")[2].strip() or f"an unnamed window manager ({check})"
 
     def __exit__(self, *exc):
+        # A program that refuses to close its window refuses to quit on a
+        # termination signal too (Qt's quit asks the windows first): it is
+        # killed if it has not ended within 10 s.
+        if self.process and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
         super().__exit__(*exc)
         if self.kwin:
             self.kwin.close()
@@ -283,11 +301,15 @@ class KWinWayland(Session):
         super()._start([kwin, "--virtual", "--width", str(OUTPUT[0]), "--height", str(OUTPUT[1]), "--socket",
                         "wayland-zhmi", "--no-lockscreen", "--no-kactivities"],
                        KWIN_WAYLAND_NO_PERMISSION_CHECKS="1", KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1")
-        self.env["WAYLAND_DISPLAY"] = wait_for(30, "no Wayland socket of kwin", self._wayland_socket)
-        wait_for(30, "kwin's screenshots on its D-Bus session", lambda: self.bus("area", 0, 0, 1, 1))
+        self.env["WAYLAND_DISPLAY"] = self.await_(30, "a Wayland socket of kwin", self.socket,
+                                                  lambda seen: seen.startswith("wayland-"))
+        self.await_(30, "kwin's screenshots on its D-Bus session", lambda: self.bus("area", 0, 0, 1, 1))
         self.pointer = FakeInput(self, self.reachable(os.path.abspath(fake_input)))
         self.pointer.move(OUTPUT[0] - 1, OUTPUT[1] - 1)
         self.scripts = 0
+
+    def socket(self):
+        return self._wayland_socket() or f"kwin running, its folder holding only {sorted(os.listdir(self.folder))}"
 
     def bus(self, *arguments):
         """What kwin_bus.py answers, run as kwin's user on its session bus."""
