@@ -13,6 +13,7 @@ import select
 import shutil
 import subprocess
 import tempfile
+import time
 
 import facts
 from compositor import Compositor
@@ -63,6 +64,19 @@ def caption_in(png, height):
                           check=True, timeout=30, env=dict(os.environ, OMP_THREAD_LIMIT="1")).stdout.decode().strip()
 
 
+def settled(title_bar):
+    """What TITLE_BAR, a desktop's method, returns once kwin has drawn the
+    bar whole (its close button there) and two looks 0.2 s apart show the
+    same pixels: a bar read as the window is mapped may not be drawn yet."""
+    def look_twice():
+        first = title_bar()
+        time.sleep(0.2)
+        again = title_bar()
+        close_button_in(again[0])
+        return again if magick(first[0], "-depth", "8", "rgb:-") == magick(again[0], "-depth", "8", "rgb:-") else None
+    return wait_for(10, "the title bar drawn whole and settled", look_twice, lambda seen: seen is not None)
+
+
 def close_button_in(png):
     """The middle of the close button's glyph, the rightmost thing drawn in
     the text's dark colour on the title bar in PNG: its x, from the bar's
@@ -87,7 +101,7 @@ def icon_shown(scenario):
     down, stands within ICON_LIMIT of the program's icon on the bar's colour
     scaled alike. Other icons (kwin's for a Wayland window it knows no
     desktop entry of) stand several times further off."""
-    png, _, height = scenario.desktop.title_bar()
+    png, _, height = settled(scenario.desktop.title_bar)
     square = height - 2 * CORNER
     background = subprocess.run(["convert", "png:-", "-format", f"%[pixel:p{{{CORNER},{height // 2}}}]", "info:"],
                                 input=png, capture_output=True, check=True, timeout=20).stdout.decode()
@@ -107,7 +121,9 @@ def icon_shown(scenario):
 
 
 def magick(png, *options):
-    return subprocess.run(["convert", "png:-", *options, "png:-"], input=png, capture_output=True, check=True,
+    """The image PNG converted by ImageMagick's OPTIONS, as a PNG unless the last option names another output."""
+    output = [] if options and options[-1].endswith(":-") else ["png:-"]
+    return subprocess.run(["convert", "png:-", *options, *output], input=png, capture_output=True, check=True,
                           timeout=20).stdout
 
 
@@ -206,7 +222,7 @@ class KdeX11(Openbox):
         return png, (cx - left, cy - top), top
 
     def title_text(self):
-        png, _, height = self.title_bar()
+        png, _, height = settled(self.title_bar)
         return caption_in(png, height)
 
     def close(self):
@@ -415,7 +431,7 @@ class KdeWayland(Desktop):
         return self.kwin.bus("area", frame_x, frame_y, width, height), (frame_x, frame_y), height
 
     def title_text(self):
-        png, _, height = self.title_bar()
+        png, _, height = settled(self.title_bar)
         return caption_in(png, height)
 
     def named_steps(self):
