@@ -400,6 +400,10 @@ class KdeWayland(Desktop):
                         lambda seen: isinstance(seen, dict))
         if node["app"] != "zhmi" or not node["caption"].startswith(facts.CAPTION):
             raise Failure(f"the window is not one of application id zhmi titled '{facts.CAPTION}': {node}")
+        # kwin draws the frame with its Breeze decoration, and without the
+        # package breeze none at all.
+        if node["frame"][1] >= rectangle(node["client"])[1]:
+            raise Failure(f"kwin drew no title bar above the window: {node}")
         return f"app id {node['app']} '{node['caption']}', frame {node['frame']}, client {node['client']}"
 
     def client(self):
