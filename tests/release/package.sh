@@ -79,6 +79,6 @@ bash scripts/lib/python.sh tests/scenario/run.py x -- /usr/bin/zhmi
 bash tests/release/installed_window.sh /usr/bin/zhmi
 # KDE Plasma's title bar carries the program's icon: on Wayland kwin takes it
 # only from the desktop entry that the window's app id names, installed here.
-ZHMI_KWIN_FAKE_INPUT=build/linux/tests/scenario/kwin_fake_input python3 tests/scenario/run.py kde-wayland --only icon -- /usr/bin/zhmi
-python3 tests/scenario/run.py kde-x11 --only icon -- /usr/bin/zhmi
+ZHMI_KWIN_FAKE_INPUT=build/linux/tests/scenario/kwin_fake_input bash scripts/lib/python.sh tests/scenario/run.py kde-wayland --only icon -- /usr/bin/zhmi
+bash scripts/lib/python.sh tests/scenario/run.py kde-x11 --only icon -- /usr/bin/zhmi
 echo "the installed package works: $deb"

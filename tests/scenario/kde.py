@@ -18,7 +18,7 @@ import time
 import facts
 from compositor import Compositor
 from desktop import Desktop, Failure, read_client, wait_for
-from lacking import lacking
+from lacking import lacking, lacking_tools
 from openbox import Openbox
 from x11 import family, x
 
@@ -45,12 +45,6 @@ KEY_CODES = "/usr/include/linux/input-event-codes.h"
 PYTHON = "/usr/bin/python3"
 
 
-def lacking_tools(tools, packages):
-    missing = [tool for tool in tools if not shutil.which(tool)]
-    if missing:
-        lacking(f"{' '.join(missing)} ({packages})")
-
-
 def caption_in(png, height):
     """The caption in PNG, a screenshot of a Breeze title bar HEIGHT pixels
     high, read by OCR between the icon and the buttons, upscaled for
@@ -62,6 +56,19 @@ def caption_in(png, height):
     # machine takes it from half a second to many.
     return subprocess.run(["tesseract", "-", "-", "-l", "rus+eng", "--psm", "7"], input=bar, capture_output=True,
                           check=True, timeout=30, env=dict(os.environ, OMP_THREAD_LIMIT="1")).stdout.decode().strip()
+
+
+def caption_read(title_bar):
+    """The caption on the title bar that TITLE_BAR, a desktop's method,
+    takes a screenshot of, read again for 10 s at most until it starts as
+    the program's caption does, since kwin may draw a bar before its text
+    (on a loaded machine read once as "О"); else the last reading."""
+    limit = time.monotonic() + 10
+    while True:
+        png, _, height = settled(title_bar)
+        text = caption_in(png, height)
+        if text.split()[:1] == facts.CAPTION.split()[:1] or time.monotonic() >= limit:
+            return text
 
 
 def settled(title_bar):
@@ -222,8 +229,7 @@ class KdeX11(Openbox):
         return png, (cx - left, cy - top), top
 
     def title_text(self):
-        png, _, height = settled(self.title_bar)
-        return caption_in(png, height)
+        return caption_read(self.title_bar)
 
     def close(self):
         if self.close_by == "key":
@@ -435,8 +441,7 @@ class KdeWayland(Desktop):
         return self.kwin.bus("area", frame_x, frame_y, width, height), (frame_x, frame_y), height
 
     def title_text(self):
-        png, _, height = settled(self.title_bar)
-        return caption_in(png, height)
+        return caption_read(self.title_bar)
 
     def named_steps(self):
         return [("icon", icon_shown)]
@@ -448,11 +453,5 @@ class KdeWayland(Desktop):
         png, (left, top), height = self.title_bar()
         self.kwin.pointer.click(left + close_button_in(png), top + height // 2)
 
-    def status(self, seconds):
-        try:
-            return self.process.wait(seconds)
-        except subprocess.TimeoutExpired:
-            return None
-
     def logs(self):
-        return f"kwin's log:\n{self.kwin.log('compositor.log')}\nthe program's output:\n{self.kwin.log('program.log')}"
+        return self.kwin.logs("kwin")
