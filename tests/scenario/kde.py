@@ -160,8 +160,9 @@ class Session(Compositor):
             return None
 
     def close(self):
-        # The services that the session's bus started (kglobalaccel5 on X11)
-        # outlive it: they end with kwin, while still known as its children.
+        # dbus-run-session, terminated, may leave kwin and its bus behind:
+        # the whole family ends. What the bus started (kglobalaccel5 on X11)
+        # is no child of it, and ends as the bus goes.
         if getattr(self, "server", None):
             for pid in reversed(family(self.server.pid)):
                 subprocess.run(["kill", str(pid)], capture_output=True)
@@ -191,7 +192,12 @@ class KdeX11(Openbox):
 
     def __enter__(self):
         self.kwin = KWinX11(os.environ["DISPLAY"])
-        self.kwin.await_(30, "kwin_x11 managing the display", self.manager, lambda name: name == '"KWin"')
+        # What __enter__ leaves when it fails no __exit__ ends.
+        try:
+            self.kwin.await_(30, "kwin_x11 managing the display", self.manager, lambda name: name == '"KWin"')
+        except BaseException:
+            self.kwin.close()
+            raise
         return self
 
     def manager(self):
@@ -242,8 +248,7 @@ class KdeX11(Openbox):
         return [("icon", icon_shown)]
 
     def logs(self):
-        return (f"the display: {self.seen()}\nkwin's log:\n{self.kwin.log('compositor.log')}\n"
-                f"the program's output:\n{self.kwin.log('program.log')}")
+        return f"the display: {self.seen()}\n{self.kwin.logs('kwin')}"
 
 
 def key_codes(name):
@@ -338,7 +343,8 @@ class KWinWayland(Session):
         try:
             return self.run(PYTHON, self.reachable(os.path.join(HERE, "kwin_bus.py"), "-r"), *map(str, arguments))
         except subprocess.CalledProcessError as error:
-            raise Failure(f"kwin_bus.py {' '.join(map(str, arguments))} failed: {error.stderr.decode().strip().splitlines()[-1:]}")
+            said = (error.stderr.decode().strip().splitlines() or ["nothing"])[-1]
+            raise Failure(f"kwin_bus.py {' '.join(map(str, arguments))} failed, saying {said}") from None
 
     def windows(self):
         """The windows kwin manages, as LIST_WINDOWS writes them."""
