@@ -16,6 +16,12 @@ if [ "${1:-run}" = test ]; then
              sway wtype wayvnc grim weston qt6-wayland)
   # Tools used alone, whose recommended packages would add hundreds: hardening-check and diffoscope.
   lean=(devscripts diffoscope-minimal)
+  # KDE Plasma's window manager on X11 and on Wayland with its Breeze frame,
+  # what the tests' client of its fake input is built from, its D-Bus from
+  # Python, and OCR of title bars: without their recommends, which would
+  # bring the whole Plasma desktop.
+  lean+=(kwin-x11 kwin-wayland breeze plasma-wayland-protocols libwayland-dev pkgconf python3-dbus
+         tesseract-ocr tesseract-ocr-rus)
   command -v npm >/dev/null || packages+=(npm)
 elif [ "${1:-run}" = web ]; then
   packages+=(emscripten nodejs)

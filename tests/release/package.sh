@@ -4,7 +4,8 @@
 # AppStream metainfo, starts the installed program as a user would, and
 # through a link of another name: its window's class must be the desktop
 # entry's StartupWMClass, and the caption drawn with a font of the package's
-# font dependency that has its letters. Then it leaves the machine as it found
+# font dependency that has its letters, and KDE Plasma's title bar shows its
+# icon, on X11 and on Wayland. Then it leaves the machine as it found
 # it: the package and what it pulled in are removed again, or the zhmi that
 # was installed before is put back. Needs an X display in DISPLAY, and root
 # or sudo.
@@ -76,4 +77,8 @@ report=$(appstreamcli validate --pedantic --strict --no-net --no-color "$metainf
 echo "$metainfo: $report"
 bash scripts/lib/python.sh tests/scenario/run.py x -- /usr/bin/zhmi
 bash tests/release/installed_window.sh /usr/bin/zhmi
+# KDE Plasma's title bar carries the program's icon: on Wayland kwin takes it
+# only from the desktop entry that the window's app id names, installed here.
+ZHMI_KWIN_FAKE_INPUT=build/linux/tests/scenario/kwin_fake_input bash scripts/lib/python.sh tests/scenario/run.py kde-wayland --only icon -- /usr/bin/zhmi
+bash scripts/lib/python.sh tests/scenario/run.py kde-x11 --only icon -- /usr/bin/zhmi
 echo "the installed package works: $deb"
