@@ -33,11 +33,15 @@ class Openbox(BareX):
         openbox has answered a request of its event loop: a switch to the
         second desktop and back."""
         self.wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for(30, "openbox setting up the display", lambda: (self.wm_alive(), root_property("_OPENBOX_PID"),
-                                                                 root_property("_OB_THEME")),
-                 lambda seen: seen[1] == str(self.wm.pid) and seen[2])
-        for desktop in ("1", "0"):
-            wait_for(30, f"openbox switching to desktop {desktop}", lambda: self.on_desktop(desktop))
+        try:
+            wait_for(30, "openbox setting up the display", lambda: (self.wm_alive(), root_property("_OPENBOX_PID"),
+                                                                     root_property("_OB_THEME")),
+                     lambda seen: seen[1] == str(self.wm.pid) and seen[2])
+            for desktop in ("1", "0"):
+                wait_for(30, f"openbox switching to desktop {desktop}", lambda: self.on_desktop(desktop))
+        except BaseException:
+            self.__exit__()
+            raise
         return self
 
     def wm_alive(self):
