@@ -5,7 +5,7 @@
 
 # The newest changelog entry must be this version: the packages say it is.
 if(NOT ZHMI_RELEASE_VERSION STREQUAL PROJECT_VERSION)
-  message(FATAL_ERROR "packaging/changelog's newest entry is for zhmi ${ZHMI_RELEASE_VERSION}, not ${PROJECT_VERSION}")
+  message(FATAL_ERROR "debian/changelog's newest entry is for zhmi ${ZHMI_RELEASE_VERSION}, not ${PROJECT_VERSION}")
 endif()
 
 # The zip and the page's archive are written by cmake/archive.py rather than
@@ -71,17 +71,19 @@ set(docs "${PROJECT_BINARY_DIR}/packaging")
 configure_file("${PROJECT_SOURCE_DIR}/packaging/zhmi.1.in" "${docs}/zhmi.1" @ONLY)
 add_custom_command(OUTPUT "${docs}/zhmi.1.gz" "${docs}/changelog.gz"
   COMMAND "${GZIP}" -9nc "${docs}/zhmi.1" > "${docs}/zhmi.1.gz"
-  COMMAND "${GZIP}" -9nc "${PROJECT_SOURCE_DIR}/packaging/changelog" > "${docs}/changelog.gz"
-  DEPENDS "${docs}/zhmi.1" "${PROJECT_SOURCE_DIR}/packaging/changelog"
+  COMMAND "${GZIP}" -9nc "${PROJECT_SOURCE_DIR}/debian/changelog" > "${docs}/changelog.gz"
+  DEPENDS "${docs}/zhmi.1" "${PROJECT_SOURCE_DIR}/debian/changelog"
   COMMENT "Compressing the manual page and the changelog")
 add_custom_target(package_docs ALL DEPENDS "${docs}/zhmi.1.gz" "${docs}/changelog.gz")
 install(FILES "${docs}/zhmi.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES "${docs}/changelog.gz" "${PROJECT_SOURCE_DIR}/packaging/copyright"
+install(FILES "${docs}/changelog.gz" "${PROJECT_SOURCE_DIR}/debian/copyright"
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The AppStream metainfo that software centres show: the summary, the
 # package's description, and the newest changelog entry as the release.
 set(ZHMI_APP_ID org.example.zhmi)
+# A stand-in, as is the contact address, until the project has a site.
+set(ZHMI_HOMEPAGE https://zhmi.example.org/)
 set(ZHMI_SUMMARY "A ${PROJECT_DESCRIPTION}")
 file(READ "${PROJECT_SOURCE_DIR}/packaging/description" description)
 string(STRIP "${description}" description)

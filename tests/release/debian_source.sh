@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# debian_source.sh RELEASE build|nocheck|autopkgtest: the source package
+# (debian/) as Debian builds and tests it, in the clean roots of RELEASE
+# (bookworm or trixie) that scripts/provision/debpkg-roots.sh makes, each
+# run on an overlay thrown away after it.
+#   build        a copy of the tree's files that git knows or would take is
+#                built into build/debpkg/RELEASE by tests/release/debian_build.sh:
+#                the source package and the binary ones, the suite that needs
+#                no display run, lintian silent on both
+#   nocheck      the same with nocheck, into build/debpkg/RELEASE-nocheck
+#   autopkgtest  the built package's autopkgtest (debian/tests), run by the
+#                release's autopkgtest on a fresh minimal root, as its user
+# Needs root.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+release=$1 part=$2
+roots=scripts/provision/debpkg-roots.sh
+source tests/support/lacking.sh
+[ -d "/var/cache/zhmi/debpkg-$release-minimal" ] ||
+  lacking "root debpkg-$release-minimal (bash $roots make $release makes it)"
+version=$(dpkg-parsechangelog -S Version)
+out=$PWD/build/debpkg/$release
+scratch=$(mktemp -d /var/tmp/zhmi-debpkg.XXXXXX)
+trap 'rm -rf "$scratch"' EXIT
+start=$SECONDS
+
+build() {
+  rm -rf "$out"
+  mkdir -p "$out/zhmi-$version"
+  git ls-files -z --cached --others --exclude-standard |
+    xargs -0 sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh |
+    tar -c --null -T - | tar -x -C "$out/zhmi-$version"
+  bash "$roots" fresh "$release" buildd "$scratch" "$PWD" -- \
+    bash "$PWD/tests/release/debian_build.sh" "$out" "$@"
+}
+
+case "$part" in
+  build)
+    build
+    ;;
+  nocheck)
+    out=$out-nocheck
+    build nocheck
+    ;;
+  autopkgtest)
+    changes=$(echo "$out"/zhmi_"$version"_amd64.changes)
+    [ -f "$changes" ] || { echo "FAIL: no $changes: run $0 $release build first"; exit 1; }
+    dpkg-source -x "$out/zhmi_$version.dsc" "$scratch/source" >/dev/null
+    bash "$roots" fresh "$release" minimal "$scratch/root" "$PWD" "$scratch/source" -- sh -c '
+      apt-get -q install -y --no-install-recommends autopkgtest >/dev/null &&
+      exec autopkgtest --user=user --output-dir="$1/out" "$1/source/" "$2" -- null' sh "$scratch" "$out/zhmi_${version}_amd64.deb"
+    ;;
+  *)
+    echo "usage: debian_source.sh bookworm|trixie build|nocheck|autopkgtest" >&2
+    exit 2
+    ;;
+esac
+echo "debian_source.sh: $part on $release passed in $((SECONDS - start)) s"
