@@ -27,9 +27,8 @@ start=$SECONDS
 build() {
   rm -rf "$out"
   mkdir -p "$out/zhmi-$version"
-  git ls-files -z --cached --others --exclude-standard |
-    xargs -0 sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh |
-    tar -c --null -T - | tar -x -C "$out/zhmi-$version"
+  git ls-files -z --cached --others --exclude-standard | tar --null --ignore-failed-read -T - -cf - 2>/dev/null |
+    tar -x -C "$out/zhmi-$version"
   bash "$roots" fresh "$release" buildd "$scratch" "$PWD" -- \
     bash "$PWD/tests/release/debian_build.sh" "$out" "$@"
 }
