@@ -9,7 +9,8 @@
 #                no display run, lintian silent on both
 #   nocheck      the same with nocheck, into build/debpkg/RELEASE-nocheck
 #   autopkgtest  the built package's autopkgtest (debian/tests), run by the
-#                release's autopkgtest on a fresh minimal root, as its user
+#                release's autopkgtest on a fresh minimal root, as its user,
+#                its results in build/debpkg/RELEASE-autopkgtest
 # Needs root.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -44,10 +45,21 @@ case "$part" in
   autopkgtest)
     changes=$(echo "$out"/zhmi_"$version"_amd64.changes)
     [ -f "$changes" ] || { echo "FAIL: no $changes: run $0 $release build first"; exit 1; }
-    dpkg-source -x "$out/zhmi_$version.dsc" "$scratch/source" >/dev/null
+    dpkg-source -x "$out/zhmi_$version.dsc" "$scratch/source" >/dev/null 2>&1
+    results=$out-autopkgtest
+    rm -rf "$results"
+    status=0
     bash "$roots" fresh "$release" minimal "$scratch/root" "$PWD" "$scratch/source" -- sh -c '
       apt-get -q install -y --no-install-recommends autopkgtest >/dev/null &&
-      exec autopkgtest --user=user --output-dir="$1/out" "$1/source/" "$2" -- null' sh "$scratch" "$out/zhmi_${version}_amd64.deb"
+      exec autopkgtest --user=user --output-dir="$1" "$2/" "$3" -- null' \
+      sh "$results" "$scratch/source" "$out/zhmi_${version}_amd64.deb" >"$scratch/output" 2>&1 || status=$?
+    cat "$results/summary" 2>/dev/null || tail -n 40 "$scratch/output"
+    if [ "$status" != 0 ]; then
+      # What the tests said, from the first one's start to the summary.
+      sed -n '/^autopkgtest \[[0-9:]*\]: test [^:]*: \[-/,/@@@@ summary/p' "$results/log" 2>/dev/null || true
+      echo "FAIL: autopkgtest ended with $status; its log is $results/log"
+      exit 1
+    fi
     ;;
   *)
     echo "usage: debian_source.sh bookworm|trixie build|nocheck|autopkgtest" >&2
