@@ -42,7 +42,7 @@ roots.debpkg12    | -                        | nice bash scripts/provision/debpk
 roots.debpkg13    | -                        | nice bash scripts/provision/debpkg-roots.sh make trixie
 debpkg12.build    | roots.debpkg12           | nice bash tests/release/debian_source.sh bookworm build
 debpkg13.build    | roots.debpkg13           | nice bash tests/release/debian_source.sh trixie build
-debpkg13.nocheck  | roots.debpkg13           | nice bash tests/release/debian_source.sh trixie nocheck
+debpkg13.nocheck  | debpkg13.build           | nice bash tests/release/debian_source.sh trixie nocheck
 debpkg12.autopkgtest | debpkg12.build        | bash tests/release/debian_source.sh bookworm autopkgtest
 debpkg13.autopkgtest | debpkg13.build        | bash tests/release/debian_source.sh trixie autopkgtest
 debpkg.same       | linux.package debpkg12.build debpkg13.build debpkg13.nocheck | bash tests/release/same_packages.sh

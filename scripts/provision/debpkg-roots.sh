@@ -17,8 +17,9 @@
 #                                       the same path; apt's lists are
 #                                       brought up to date first
 #
-# The roots and apt's downloads (debpkg-RELEASE-apt) are kept in
-# ZHMI_I386_CACHE (/var/cache/zhmi). Whatever is mounted is mounted in a
+# The roots and apt's downloads are kept in ZHMI_I386_CACHE (/var/cache/zhmi),
+# the downloads in a folder for each root (debpkg-RELEASE-KIND-apt), so that
+# a build and a test, run at once, never wait for each other's apt. Whatever is mounted is mounted in a
 # private mount namespace.
 set -euo pipefail
 
@@ -45,7 +46,7 @@ in_root() {
 
 make_release() {
   local release=$1 url=$2 minimal=$cache/debpkg-$1-minimal buildd=$cache/debpkg-$1-buildd root
-  archives=$cache/debpkg-$1-apt
+  archives=$cache/debpkg-$1-buildd-apt
   log=$cache/debpkg-$1.log
   mkdir -p "$archives/partial"
   exec 9>"$cache/debpkg-$release.lock"
@@ -95,7 +96,8 @@ fresh() {
   known "$release"
   local lower=$cache/debpkg-$release-$kind
   [ -d "$lower" ] || die "no root at $lower: run bash scripts/provision/debpkg-roots.sh make $release"
-  archives=$cache/debpkg-$release-apt
+  archives=$cache/debpkg-$release-$kind-apt
+  mkdir -p "$archives/partial"
   while [ "$1" != -- ]; do binds+=("$1"); shift; done
   shift
   mkdir -p "$scratch/changes" "$scratch/work" "$scratch/root"
