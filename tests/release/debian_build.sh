@@ -15,7 +15,7 @@ jobs=$(nproc)
 options="parallel=$jobs" profiles=()
 [ -z "$nocheck" ] || { options="nocheck $options" profiles=(-P nocheck); }
 chown -R user: "$dir"
-apt-get -q build-dep -y --no-install-recommends "${profiles[@]}" "./$tree" >apt.log ||
+apt-get -q build-dep -y --no-install-recommends "${profiles[@]}" "./$tree" >apt.log 2>&1 ||
   { cat apt.log; exit 1; }
 as_user=(setpriv --reuid=user --regid=user --init-groups env -i HOME=/home/user PATH=/usr/bin:/bin LANG=C.UTF-8
          "DEB_BUILD_OPTIONS=$options" "DEB_BUILD_PROFILES=${profiles[*]:1}")
@@ -31,7 +31,7 @@ elif grep -E "ctest|tests passed" build.log; then
   echo "FAIL: a build without its checks ran them"; exit 1
 fi
 
-apt-get -q install -y --no-install-recommends lintian >>apt.log || { cat apt.log; exit 1; }
+apt-get -q install -y --no-install-recommends lintian >>apt.log 2>&1 || { cat apt.log; exit 1; }
 changes=$(echo zhmi_*.changes)
 # Debian 12's lintian knows the policy up to 4.6.2; the package follows the
 # policy Debian takes uploads under today, as a package backported to

@@ -17,7 +17,7 @@ cd "$(dirname "$0")/../.."
 release=$1 part=$2
 roots=scripts/provision/debpkg-roots.sh
 source tests/support/lacking.sh
-[ -d "/var/cache/zhmi/debpkg-$release-minimal" ] ||
+[ -d "${ZHMI_I386_CACHE:-/var/cache/zhmi}/debpkg-$release-minimal" ] ||
   lacking "root debpkg-$release-minimal (bash $roots make $release makes it)"
 version=$(dpkg-parsechangelog -S Version)
 out=$PWD/build/debpkg/$release
