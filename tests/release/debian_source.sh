@@ -43,7 +43,7 @@ case "$part" in
     build nocheck
     ;;
   autopkgtest)
-    changes=$(echo "$out"/zhmi_"$version"_amd64.changes)
+    changes=$out/zhmi_${version}_amd64.changes
     [ -f "$changes" ] || { echo "FAIL: no $changes: run $0 $release build first"; exit 1; }
     dpkg-source -x "$out/zhmi_$version.dsc" "$scratch/source" >/dev/null 2>&1
     results=$out-autopkgtest
