@@ -5,7 +5,7 @@
 
 # The newest changelog entry must be this version: the packages say it is.
 if(NOT ZHMI_RELEASE_VERSION STREQUAL PROJECT_VERSION)
-  message(FATAL_ERROR "packaging/changelog's newest entry is for zhmi ${ZHMI_RELEASE_VERSION}, not ${PROJECT_VERSION}")
+  message(FATAL_ERROR "debian/changelog's newest entry is for zhmi ${ZHMI_RELEASE_VERSION}, not ${PROJECT_VERSION}")
 endif()
 
 # The zip and the page's archive are written by cmake/archive.py rather than
@@ -71,19 +71,30 @@ set(docs "${PROJECT_BINARY_DIR}/packaging")
 configure_file("${PROJECT_SOURCE_DIR}/packaging/zhmi.1.in" "${docs}/zhmi.1" @ONLY)
 add_custom_command(OUTPUT "${docs}/zhmi.1.gz" "${docs}/changelog.gz"
   COMMAND "${GZIP}" -9nc "${docs}/zhmi.1" > "${docs}/zhmi.1.gz"
-  COMMAND "${GZIP}" -9nc "${PROJECT_SOURCE_DIR}/packaging/changelog" > "${docs}/changelog.gz"
-  DEPENDS "${docs}/zhmi.1" "${PROJECT_SOURCE_DIR}/packaging/changelog"
+  COMMAND "${GZIP}" -9nc "${PROJECT_SOURCE_DIR}/debian/changelog" > "${docs}/changelog.gz"
+  DEPENDS "${docs}/zhmi.1" "${PROJECT_SOURCE_DIR}/debian/changelog"
   COMMENT "Compressing the manual page and the changelog")
 add_custom_target(package_docs ALL DEPENDS "${docs}/zhmi.1.gz" "${docs}/changelog.gz")
 install(FILES "${docs}/zhmi.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES "${docs}/changelog.gz" "${PROJECT_SOURCE_DIR}/packaging/copyright"
+install(FILES "${docs}/changelog.gz" "${PROJECT_SOURCE_DIR}/debian/copyright"
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The AppStream metainfo that software centres show: the summary, the
 # package's description, and the newest changelog entry as the release.
 set(ZHMI_APP_ID org.example.zhmi)
+# A stand-in, as is the contact address, until the project has a site.
+set(ZHMI_HOMEPAGE https://zhmi.example.org/)
 set(ZHMI_SUMMARY "A ${PROJECT_DESCRIPTION}")
-file(READ "${PROJECT_SOURCE_DIR}/packaging/description" description)
+# The package's description is said once, in debian/control: the lines after
+# the synopsis, each begun by a space, " ." standing for an empty one.
+file(READ "${PROJECT_SOURCE_DIR}/debian/control" control)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/debian/control")
+if(NOT control MATCHES "\nDescription: [^\n]*\n(( [^\n]*\n)+)")
+  message(FATAL_ERROR "debian/control has no description for the package")
+endif()
+string(REGEX REPLACE "(^|\n) \\.\n" "\\1\n" description "${CMAKE_MATCH_1}")
+string(REGEX REPLACE "(^|\n) " "\\1" description "${description}")
+file(WRITE "${docs}/description" "${description}")
 string(STRIP "${description}" description)
 string(REGEX REPLACE "\n\n+" "</p>\n    <p>" description "${description}")
 string(REGEX REPLACE "([^>])\n" "\\1 " description "${description}")
@@ -96,7 +107,7 @@ install(FILES "${metainfo}" DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_PACKAGE_DESCRIPTION_FILE "${PROJECT_SOURCE_DIR}/packaging/description")
+set(CPACK_PACKAGE_DESCRIPTION_FILE "${docs}/description")
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt draws the caption with whatever font fontconfig offers: the package

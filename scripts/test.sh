@@ -38,5 +38,13 @@ windows-x86.build | -                        | nice bash -c 'cmake --preset wind
 windows-x86       | windows-x86.build roots.i386 | bash scripts/windows-tests.sh windows-x86
 web.build         | -                        | nice bash -c 'cmake --preset web && cmake --build --preset web'
 web               | web.build                | bash scripts/web-tests.sh
+roots.debpkg12    | -                        | nice bash scripts/provision/debpkg-roots.sh make bookworm
+roots.debpkg13    | -                        | nice bash scripts/provision/debpkg-roots.sh make trixie
+debpkg12.build    | roots.debpkg12           | nice bash tests/release/debian_source.sh bookworm build
+debpkg13.build    | roots.debpkg13           | nice bash tests/release/debian_source.sh trixie build
+debpkg13.nocheck  | debpkg13.build           | nice bash tests/release/debian_source.sh trixie nocheck
+debpkg12.autopkgtest | debpkg12.build        | bash tests/release/debian_source.sh bookworm autopkgtest
+debpkg13.autopkgtest | debpkg13.build        | bash tests/release/debian_source.sh trixie autopkgtest
+debpkg.same       | linux.package debpkg12.build debpkg13.build debpkg13.nocheck | bash tests/release/same_packages.sh
 reproducible      | again linux.package debian13.package windows-x64 windows-x86 web | bash tests/release/reproducible.sh --compare $again
 EOF

@@ -57,3 +57,5 @@ fi
 "${sudo[@]}" bash "$(dirname "$0")/i386-root.sh" make
 # The Linux build and its package are also tested on Debian 13.
 "${sudo[@]}" bash "$(dirname "$0")/debian13-root.sh" make
+# The source package is built and its autopkgtest run in clean Debian 12 and 13 roots.
+"${sudo[@]}" bash "$(dirname "$0")/debpkg-roots.sh" make bookworm trixie
