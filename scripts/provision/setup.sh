@@ -16,6 +16,10 @@ if [ "${1:-run}" = test ]; then
              sway wtype wayvnc grim weston qt6-wayland)
   # Tools used alone, whose recommended packages would add hundreds: hardening-check and diffoscope.
   lean=(devscripts diffoscope-minimal)
+  # GNOME's compositor and shell headless, with what their screen casts and
+  # the title bar's OCR need; their recommends would add a whole desktop.
+  lean+=(mutter gnome-shell xwayland pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-plugins-base
+         python3-gi gir1.2-gstreamer-1.0 tesseract-ocr tesseract-ocr-rus tesseract-ocr-eng)
   command -v npm >/dev/null || packages+=(npm)
 elif [ "${1:-run}" = web ]; then
   packages+=(emscripten nodejs)
