@@ -19,12 +19,15 @@ from compositor import Compositor
 from desktop import Failure, read_client, wait_for
 from lacking import lacking
 from openbox import Openbox, framed
-from x11 import root_property, x
+from x11 import family, root_property, x
 
 # Keysyms of the keys the scenario presses, and the button code (Linux's BTN_LEFT).
-KEYSYMS = {"space": 0x20, "alt": 0xFFE9, "F4": 0xFFC1, "shift": 0xFFE1}
+KEYSYMS = {"space": 0x20, "alt": 0xFFE9, "F4": 0xFFC1, "shift": 0xFFE1, "escape": 0xFF1B}
 BTN_LEFT = 272
 MONITOR = (1280, 1024)
+# How far in from the frame's left edge the title's text is read: OCR reads
+# the rounded edge as a letter.
+INSET = 4
 
 
 def title_text(png):
@@ -65,6 +68,18 @@ class GnomeX11(Openbox):
         wait_for(30, "mutter managing the display", self.managing)
         return self
 
+    def titled_windows(self, visible):
+        """The windows of class zhmi of the program's processes, whatever
+        their title: what the title bar shows of it is read from the screen
+        (title_text)."""
+        only = ["--onlyvisible"] if visible else []
+        return [w for p in family(self.process.pid)
+                for w in x("xdotool", "search", "--all", *only, "--pid", str(p), "--classname", "^zhmi$").split()]
+
+    def seen(self):
+        listed = x("wmctrl", "-l").strip().replace("\n", "; ")
+        return f"{super().seen()}; mutter lists [{listed}]"
+
     def managing(self):
         if self.wm.poll() is not None:
             raise Failure(f"mutter ended with status {self.wm.returncode}: {self.log('mutter.log')}")
@@ -76,11 +91,17 @@ class GnomeX11(Openbox):
         with open(os.path.join(self.folder, name), errors="replace") as log:
             return log.read()[-2000:]
 
-    def title_bar(self):
-        """A screenshot of the title bar's text, without its close button."""
+    def title_box(self):
+        """The title bar's text on the screen, (x, y, width, height): inside
+        its rounded edge, without its close button."""
         _, _, top, _ = self.extents()
         cx, cy, width, _ = self.client()
-        return subprocess.run(["import", "-window", "root", "-crop", f"{width - top}x{top}+{cx}+{cy - top}", "+repage",
+        return cx + INSET, cy - top, width - top - INSET, top
+
+    def title_bar(self):
+        """A screenshot of the title bar's text."""
+        left, top, width, height = self.title_box()
+        return subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{left}+{top}", "+repage",
                                "png:-"], capture_output=True, check=True, timeout=20).stdout
 
     def title_text(self):
@@ -112,12 +133,16 @@ class Mutter(Compositor):
     use), PipeWire and WirePlumber for its screen casts, and the XWayland
     it starts, whose display and cookie it names in its runtime folder."""
 
-    def _start(self):
+    def _start(self, shell=False, env=None):
+        """mutter, or with SHELL GNOME's shell on it, which also wants a
+        system bus; ENV, if given, is the compositor's own."""
         self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus("session")
+        if shell:
+            self.env["DBUS_SYSTEM_BUS_ADDRESS"] = self.bus("system")
         self.start(["pipewire"], "pipewire.log")
         self.start(["wireplumber"], "wireplumber.log")
-        self.server = self.start(["mutter", "--headless", "--wayland", "--virtual-monitor", "x".join(map(str, MONITOR))],
-                                 "compositor.log")
+        self.server = self.start(["gnome-shell" if shell else "mutter", "--headless", "--wayland", "--virtual-monitor",
+                                  "x".join(map(str, MONITOR))], "compositor.log", **(env or {}))
         self.env["WAYLAND_DISPLAY"] = wait_for(30, "no Wayland socket of mutter", self._wayland_socket)
         self.env["DISPLAY"] = wait_for(30, "no XWayland display named in mutter's log", self._x_display)
         self.env["XAUTHORITY"] = wait_for(30, "no XWayland cookie of mutter", self._cookie)
@@ -292,23 +317,22 @@ class GnomeWayland(GnomeX11):
         give an XWayland window that maps: a user's first click on the
         window, or a key, would only focus it. So it is given as a user
         gives it, by a click on its title."""
-        try:
-            seen = super().await_window(seconds)
-        except Failure as failure:
-            raise Failure(f"{failure}; mutter shows {self.remote and self.shown()}") from None
+        seen = super().await_window(seconds)
         _, _, top, _ = self.extents()
         cx, cy, width, _ = self.client()
         self.click_at(cx + width // 3, cy - top // 2)
         wait_for(10, "mutter's focus on the window after a click on its title", lambda: self.active() == int(self.wid))
         return seen
 
+    def seen(self):
+        said = super().seen()
+        if not self.ended() and not self.titled_windows(False):
+            said += ("; none of the program's windows is on XWayland, where mutter frames them: a window of it as a"
+                     " Wayland client draws its own title bar")
+        return said
+
     def active(self):
         return int(root_property("_NET_ACTIVE_WINDOW").rpartition(" ")[2], 16)
-
-    def shown(self):
-        """What the screen cast shows, for a failure's message."""
-        return subprocess.run(["convert", "png:-", "-format", "%k colours", "info:"], capture_output=True, timeout=20,
-                              input=self.remote.screenshot(0, 0, *MONITOR)).stdout.decode()
 
     def look(self):
         if self.ended():
@@ -316,9 +340,7 @@ class GnomeWayland(GnomeX11):
         return read_client(self.remote.screenshot(*self.client()), self.fuzz)
 
     def title_bar(self):
-        _, _, top, _ = self.extents()
-        cx, cy, width, _ = self.client()
-        return self.remote.screenshot(cx, cy - top, width - top, top)
+        return self.remote.screenshot(*self.title_box())
 
     def click_at(self, x_, y):
         """A click at (X, Y) of the screen, once XWayland has seen the
