@@ -1,10 +1,12 @@
-"""installed_gnome.py PROGRAM: the installed PROGRAM in GNOME's shell on
-Wayland (headless, in Russian), as the desktop meets it: the shell tracks
+"""installed_gnome.py PROGRAM: the installed PROGRAM, started through a link
+of another name, in GNOME's shell on Wayland (headless, in Russian), as the
+desktop meets it: the shell tracks
 its window as the application of the installed desktop entry, and its top
 bar shows that application's name in the session's language, read from a
 screenshot, beside the icon the entry names, which the icon theme holds."""
 
 import os
+import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -39,7 +41,11 @@ def main(program):
         # The shell lets only the desktop's portal introspect its windows.
         remote.call(None, "/org/freedesktop/DBus", "RequestName", "(su)", "org.freedesktop.impl.portal.desktop.gnome", 0,
                     interface="org.freedesktop.DBus", destination="org.freedesktop.DBus")
-        process = shell.start([program], "program.log", XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME")
+        # Started through a link of another name, the window keeps the class
+        # by which the shell finds its desktop entry.
+        link = os.path.join(shell.folder, "Other")
+        os.symlink(program, link)
+        process = shell.start([link], "program.log", XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME")
         try:
             check(remote, process)
         except Failure as failure:
@@ -67,9 +73,24 @@ def check(remote, process):
     name = entry(f"Name[{LANGUAGE}]")
     # The shell starts in its overview, which Escape leaves for the desktop.
     remote.key("escape")
+    # The top bar sets the name in small capitals, which OCR reads as small letters.
     text = wait_for(30, f"the top bar showing the application's name {name!r}",
-                    lambda: title_text(remote.screenshot(*TOP_BAR)), lambda seen: name in seen.split())
+                    lambda: title_text(remote.screenshot(*TOP_BAR)), lambda seen: name.lower() in seen.lower().split())
     print(f"the top bar reads {text!r}")
+    icon = themed_icon(entry("Icon"))
+    owner = subprocess.run(["dpkg-query", "-S", icon or "-"], capture_output=True, text=True).stdout.split(":")[0]
+    if owner != "zhmi":
+        raise Failure(f"the icon theme finds the entry's icon {entry('Icon')!r} at {icon}, not in the package zhmi")
+    print(f"beside it the entry's icon, from the package: {icon}")
+
+
+def themed_icon(name):
+    """The file that GTK's icon theme, the shell's, gives for the icon NAME at the top bar's size."""
+    import gi
+    gi.require_version("Gtk", "3.0")
+    from gi.repository import Gtk
+    found = Gtk.IconTheme.new().lookup_icon(name, 16, 0)
+    return found and found.get_filename()
 
 
 if __name__ == "__main__":
