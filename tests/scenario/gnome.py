@@ -48,7 +48,20 @@ def title_text(png):
 
 class GnomeX11(Openbox):
     """mutter --x11 managing the test's own X server: framed at the form's
-    place by mutter, closed by Alt+F4 or by the title bar's close button."""
+    place by mutter, closed by Alt+F4 or by the title bar's close button.
+
+    The button is read from the window's own image, not the root's. On
+    Xvfb, mutter's composited screen keeps the button's largest recent box
+    while it shrinks, and keeps it after it stops: read every 0.2 s, the
+    root's box stays at 275x275+20+5 while the window's own goes from
+    220x220+75+5 down to 60x60+235+5. A plain Qt window whose button
+    shrinks does the same (the root at 170x170+125+125, its own image at
+    60x60+235+235, for seconds after the last change); under openbox, which
+    composites nothing, and under mutter told to repaint its whole screen
+    each frame (CLUTTER_PAINT=disable-clipped-redraws), the root follows
+    the window's own image. So mutter's clipped repaints on Xvfb leave the
+    outlines, not the program. The title bar, which mutter itself draws and
+    does not change, is read from the root."""
 
     name = "GNOME on X11 (mutter)"
     slack = 0
