@@ -7,7 +7,7 @@
 # packages alone.
 set -euo pipefail
 lean=()
-packages=(g++ cmake ninja-build qt6-base-dev fonts-dejavu-core python3)
+packages=(g++ cmake ninja-build qt6-base-dev libwayland-dev fonts-dejavu-core python3)
 if [ "${1:-run}" = test ]; then
   packages+=(googletest libgtest-dev libbenchmark-dev libx11-dev xvfb xdotool imagemagick desktop-file-utils dpkg-dev lintian dpkg-repack
              mingw-w64 g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 wine wine64 openbox wmctrl
