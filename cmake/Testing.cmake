@@ -57,3 +57,7 @@ include("${CMAKE_BINARY_DIR}/facts.cmake")
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${facts_reader}"
   "${PROJECT_SOURCE_DIR}/src/Unit1.form" "${PROJECT_SOURCE_DIR}/tests/support/CycleTable.h")
 configure_file("${PROJECT_SOURCE_DIR}/tests/support/Facts.h.in" "${CMAKE_BINARY_DIR}/facts/Facts.h" @ONLY)
+
+# The Python tests run through scripts/lib/python.sh: Debian's python3, for
+# Debian's packages, with the project's shared modules on PYTHONPATH.
+set(ZHMI_PYTHON bash "${PROJECT_SOURCE_DIR}/scripts/lib/python.sh")

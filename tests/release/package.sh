@@ -74,7 +74,7 @@ metainfo=$(dpkg -L zhmi | grep '\.metainfo\.xml$')
 report=$(appstreamcli validate --pedantic --strict --no-net --no-color "$metainfo") && ! grep -q '^[EWIP]:' <<<"$report" ||
   { echo "FAIL: appstreamcli says of $metainfo:"; echo "$report"; exit 1; }
 echo "$metainfo: $report"
-python3 tests/scenario/run.py x -- /usr/bin/zhmi
+bash scripts/lib/python.sh tests/scenario/run.py x -- /usr/bin/zhmi
 bash tests/release/installed_window.sh /usr/bin/zhmi
 /usr/bin/python3 tests/release/installed_gnome.py /usr/bin/zhmi
 echo "the installed package works: $deb"

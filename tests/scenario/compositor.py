@@ -101,6 +101,10 @@ class Compositor:
         except OSError as error:
             return str(error)
 
+    def logs(self, name):
+        """What the compositor NAME and the program wrote, for a failure's message."""
+        return f"{name}'s log:\n{self.log('compositor.log')}\nthe program's output:\n{self.log('program.log')}"
+
     def _alive(self):
         if self.server.poll() is not None:
             raise Failure(f"the compositor ended with status {self.server.returncode}:\n{self.log('compositor.log')}")

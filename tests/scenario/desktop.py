@@ -121,8 +121,12 @@ class Desktop:
 
     def status(self, seconds):
         """Waits SECONDS at most for the program to end; returns its exit
-        status, or None while it runs."""
-        raise NotImplementedError
+        status, or None while it runs. The adapter keeps the program's
+        process, as start made it, in process."""
+        try:
+            return self.process.wait(seconds)
+        except subprocess.TimeoutExpired:
+            return None
 
     def title_text(self):
         """The title bar's text as drawn, read from a screenshot by OCR, or

@@ -17,7 +17,7 @@ import threading
 import facts
 from compositor import Compositor
 from desktop import Failure, read_client, wait_for
-from lacking import lacking
+from lacking import lacking, lacking_tools
 from openbox import Openbox, framed
 from x11 import family, root_property, x
 
@@ -33,8 +33,7 @@ INSET = 4
 def title_text(png):
     """The text of a title bar's screenshot PNG, as OCR reads it, enlarged
     first: tesseract reads text of a title bar's size poorly."""
-    if not shutil.which("tesseract"):
-        lacking("tesseract (tesseract-ocr, tesseract-ocr-rus)")
+    lacking_tools(["tesseract"], "tesseract-ocr, tesseract-ocr-rus")
     grey = subprocess.run(["convert", "png:-", "-colorspace", "gray", "-resize", "300%", "png:-"], input=png,
                           capture_output=True, check=True, timeout=20).stdout
     # One thread: tesseract's OpenMP threads spin, and beside other tests
@@ -68,8 +67,7 @@ class GnomeX11(Openbox):
 
     def __init__(self, options):
         super().__init__(options)
-        if not shutil.which("mutter"):
-            lacking("mutter")
+        lacking_tools(["mutter", "dbus-run-session"], "mutter, dbus")
 
     def __enter__(self):
         """mutter in a session bus of its own; it takes windows once it has
@@ -297,9 +295,7 @@ class GnomeWayland(GnomeX11):
     name = "GNOME on Wayland (mutter)"
 
     def __init__(self, options):
-        missing = [tool for tool in ("mutter", "Xwayland", "pipewire", "wireplumber") if not shutil.which(tool)]
-        if missing:
-            lacking(f"{' '.join(missing)} (mutter, xwayland, pipewire, wireplumber, gstreamer1.0-pipewire)")
+        lacking_tools(["mutter", "Xwayland", "pipewire", "wireplumber"], "mutter, xwayland, pipewire, wireplumber")
         self.mutter = Mutter()
         self.remote = None
         # The X clients of the adapter (xdotool, xprop, import) reach mutter's XWayland.
@@ -323,7 +319,8 @@ class GnomeWayland(GnomeX11):
 
     def start(self, program):
         self.process = self.mutter.start([self.mutter.reachable(os.path.abspath(program[0])), *program[1:]],
-                                         "program.log", XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME")
+                                         "program.log", XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME",
+                                         **self.env)
 
     def await_window(self, seconds):
         """The window, once mutter has given it the focus, which it does not
@@ -383,5 +380,4 @@ class GnomeWayland(GnomeX11):
             self.click_at(*self.close_point())
 
     def logs(self):
-        return (f"the display: {self.seen()}\nmutter's log:\n{self.mutter.log('compositor.log')}\n"
-                f"the program's output:\n{self.mutter.log('program.log')}")
+        return f"the display: {self.seen()}\n{self.mutter.logs('mutter')}"

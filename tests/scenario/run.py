@@ -1,17 +1,15 @@
 """run.py DESKTOP [options] -- PROGRAM...: the black-box scenario (scenario.py)
 with PROGRAM on DESKTOP, one of the names in DESKTOPS; prints each check as
 it passes, then PASS, or FAIL with what failed and the desktop's logs.
-An adapter lacking its tools ends as tests/support/lacking.py says."""
+An adapter lacking its tools ends as tests/support/lacking.py says. Run it
+through scripts/lib/python.sh, which puts the tests' shared modules on the path."""
 
 import argparse
 import importlib
-import os
 import sys
 
-# The tests' shared helpers (facts, lacking) are read from tests/support.
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from desktop import Failure  # noqa: E402
-from scenario import Scenario  # noqa: E402
+from desktop import Failure
+from scenario import Scenario
 
 # Each desktop's adapter, by the name the tests give it: module and class.
 DESKTOPS = {
@@ -38,6 +36,9 @@ def options():
     parser.add_argument("--tiled", action="store_true", help="the window tiled, not floating")
     parser.add_argument("--wine", action="store_true", help="the Windows program under Wine")
     parser.add_argument("--close", choices=["key", "button"], default="key", help="how the desktop closes the window")
+    parser.add_argument("--env", action="append", help="NAME=VALUE in the program's environment")
+    parser.add_argument("--soak-seconds", type=int, default=60, help="how long a soak step clicks")
+    parser.add_argument("--soak-helper", help="the program that counts a Windows program's objects under Wine")
     parser.add_argument("--screenshots", help="the folder a screenshots step writes to")
     parser.add_argument("--only", action="append", help="a step to run alone after the window is seen at home")
     if "--" not in sys.argv:

@@ -7,13 +7,11 @@ takes the screenshots."""
 import glob
 import json
 import os
-import shutil
-import subprocess
 
 import facts
 from compositor import Compositor, free_port
 from desktop import Desktop, Failure, read_surface, wait_for
-from lacking import lacking
+from lacking import lacking_tools
 from rfb import Pointer
 
 TOOLS = ["sway", "swaymsg", "wtype", "wayvnc", "grim", "convert"]
@@ -74,9 +72,7 @@ class SwayDesktop(Desktop):
     name = "sway"
 
     def __init__(self, options):
-        missing = [tool for tool in TOOLS if not shutil.which(tool)]
-        if missing:
-            lacking(f"{' '.join(missing)} (sway, wtype, wayvnc, grim, imagemagick)")
+        lacking_tools(TOOLS, "sway, wtype, wayvnc, grim, imagemagick")
         self.scale = options.scale
         self.tiled = options.tiled
         self.sway = Sway(not options.tiled, options.scale)
@@ -142,11 +138,5 @@ class SwayDesktop(Desktop):
     def close(self):
         self.sway.msg(f"[pid={self.process.pid}]", "kill")
 
-    def status(self, seconds):
-        try:
-            return self.process.wait(seconds)
-        except subprocess.TimeoutExpired:
-            return None
-
     def logs(self):
-        return f"sway's log:\n{self.sway.log('compositor.log')}\nthe program's output:\n{self.sway.log('program.log')}"
+        return self.sway.logs("sway")

@@ -8,13 +8,11 @@ protocol, the adapter fails, asking for the scenario to be driven here."""
 import glob
 import os
 import re
-import shutil
-import subprocess
 
 import facts
 from compositor import Compositor
 from desktop import Desktop, Failure, read_surface, wait_for
-from lacking import lacking
+from lacking import lacking_tools
 
 TOOLS = ["weston", "weston-screenshooter", "weston-info", "convert"]
 INPUT_PROTOCOLS = ["zwlr_virtual_pointer_manager_v1", "zwp_virtual_keyboard_manager_v1"]
@@ -55,9 +53,7 @@ class WestonDesktop(Desktop):
     name = "weston"
 
     def __init__(self, _options):
-        missing = [tool for tool in TOOLS if not shutil.which(tool)]
-        if missing:
-            lacking(f"{' '.join(missing)} (weston, imagemagick)")
+        lacking_tools(TOOLS, "weston, imagemagick")
         self.weston = Weston()
         self.process = None
 
@@ -96,11 +92,5 @@ class WestonDesktop(Desktop):
                                   f" neither {' nor '.join(INPUT_PROTOCOLS)}, and no way to close a client's window"
                                   " from outside its shell")
 
-    def status(self, seconds):
-        try:
-            return self.process.wait(seconds)
-        except subprocess.TimeoutExpired:
-            return None
-
     def logs(self):
-        return f"weston's log:\n{self.weston.log('compositor.log')}\nthe program's output:\n{self.weston.log('program.log')}"
+        return self.weston.logs("weston")

@@ -14,8 +14,9 @@ import tempfile
 import time
 
 import facts
+import soak
 from desktop import Desktop, Failure, read_client, wait_for
-from lacking import lacking
+from lacking import lacking, lacking_tools
 
 TOOLS = ["xdotool", "xwininfo", "xprop", "wmctrl", "import", "convert"]
 
@@ -44,15 +45,15 @@ class BareX(Desktop):
     def __init__(self, options):
         if not os.environ.get("DISPLAY"):
             lacking("X display in DISPLAY")
-        missing = [tool for tool in TOOLS if not shutil.which(tool)]
-        if missing:
-            lacking(f"{' '.join(missing)} (xdotool, x11-utils, wmctrl, imagemagick)")
+        lacking_tools(TOOLS, "xdotool, x11-utils, wmctrl, imagemagick")
         self.wine = options.wine
         self.scale = options.scale
         # Wine's button border may stand a pixel off, and its face strays
         # further from the window's colour than Qt's.
         if self.wine:
             self.slack, self.fuzz = 1, "10%"
+        self.env = dict(setting.split("=", 1) for setting in options.env or [])
+        self.soak_seconds, self.soak_helper = options.soak_seconds, options.soak_helper
         self.folder = tempfile.mkdtemp(prefix="zhmi-x11-")
         self.process = self.wid = None
 
@@ -75,7 +76,10 @@ class BareX(Desktop):
                 pass
 
     def start(self, program):
-        env = dict(os.environ, QT_SCALE_FACTOR=str(self.scale)) if self.scale != 1 else None
+        self.program = program
+        env = dict(os.environ, **self.env)
+        if self.scale != 1:
+            env["QT_SCALE_FACTOR"] = str(self.scale)
         with open(os.path.join(self.folder, "program.log"), "w") as log:
             self.process = subprocess.Popen(program, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT, env=env)
 
@@ -139,11 +143,8 @@ class BareX(Desktop):
             raise NotImplementedError("bare X has no window manager, and nothing else closes a window as a user does")
         x("xdotool", "key", "--window", self.wid, "alt+F4", check=True)
 
-    def status(self, seconds):
-        try:
-            return self.process.wait(seconds)
-        except subprocess.TimeoutExpired:
-            return None
+    def named_steps(self):
+        return [("rss", soak.rss), ("gui-objects", soak.gui_objects)]
 
     def logs(self):
         with open(os.path.join(self.folder, "program.log"), errors="replace") as log:

@@ -5,6 +5,7 @@ fails, since nothing there may be skipped silently. The shell scripts'
 counterpart is `lacking` in tests/support/lacking.sh."""
 
 import os
+import shutil
 import sys
 
 
@@ -14,3 +15,11 @@ def lacking(what):
         sys.exit(1)
     print(f"SKIP: no {what}")
     sys.exit(77)
+
+
+def lacking_tools(tools, packages):
+    """Ends as lacking unless every program of TOOLS is on PATH; PACKAGES
+    names the packages that bring them."""
+    missing = [tool for tool in tools if not shutil.which(tool)]
+    if missing:
+        lacking(f"{' '.join(missing)} ({packages})")
