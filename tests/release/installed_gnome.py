@@ -10,7 +10,7 @@ import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path[:0] = [os.path.join(HERE, "..", "scenario"), os.path.join(HERE, "..", "support")]
+sys.path.insert(0, os.path.join(HERE, "..", "scenario"))
 import facts  # noqa: E402
 from desktop import Failure, wait_for  # noqa: E402
 from gnome import MONITOR, Mutter, RemoteDesktop, title_text  # noqa: E402

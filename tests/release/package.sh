@@ -76,5 +76,5 @@ report=$(appstreamcli validate --pedantic --strict --no-net --no-color "$metainf
 echo "$metainfo: $report"
 bash scripts/lib/python.sh tests/scenario/run.py x -- /usr/bin/zhmi
 bash tests/release/installed_window.sh /usr/bin/zhmi
-/usr/bin/python3 tests/release/installed_gnome.py /usr/bin/zhmi
+bash scripts/lib/python.sh tests/release/installed_gnome.py /usr/bin/zhmi
 echo "the installed package works: $deb"

@@ -9,12 +9,9 @@ XWayland windows of the program's processes."""
 import glob
 import os
 import re
-import shutil
 import subprocess
-import tempfile
 import threading
 
-import facts
 from compositor import Compositor
 from desktop import Failure, read_client, wait_for
 from lacking import lacking, lacking_tools
