@@ -250,9 +250,10 @@ class RemoteDesktop:
 
     def screenshot(self, left, top, width, height):
         """A PNG of the rectangle at (LEFT, TOP) of the latest frame."""
-        frame_width, frame_height, pixels = self.latest
-        return subprocess.run(["convert", "-size", f"{frame_width}x{frame_height}", "-depth", "8", "rgb:-", "-crop",
-                               f"{width}x{height}+{left}+{top}", "+repage", "png:-"], input=pixels,
+        frame_width, _, pixels = self.latest
+        rows = b"".join(pixels[3 * (frame_width * row + left):3 * (frame_width * row + left + width)]
+                        for row in range(top, top + height))
+        return subprocess.run(["convert", "-size", f"{width}x{height}", "-depth", "8", "rgb:-", "png:-"], input=rows,
                               capture_output=True, check=True, timeout=20).stdout
 
     def notify(self, method, signature, *arguments):
@@ -278,10 +279,16 @@ class RemoteDesktop:
             self.notify("NotifyKeyboardKeysym", "(ub)", KEYSYMS[name], False)
 
     def close(self):
+        """Stops the frames and the session; mutter, asked to end with a
+        session running, waits for it."""
         self.running = False
         if getattr(self, "puller", None):
             self.puller.join()
             self.pipeline.set_state(self.Gst.State.NULL)
+        try:
+            self.notify("Stop", "()")
+        except self.GLib.Error:
+            pass
 
 
 class GnomeWayland(GnomeX11):
