@@ -39,7 +39,8 @@ def title_text(png):
                           timeout=30, env=dict(os.environ, OMP_THREAD_LIMIT="1"))
     if done.returncode:
         raise Failure(f"tesseract failed: {done.stderr.decode().strip()}")
-    return done.stdout.decode().strip()
+    # The frame's edge left of the text may be read as a stroke.
+    return done.stdout.decode().strip().lstrip("|;:!'. ")
 
 
 class GnomeX11(Openbox):
