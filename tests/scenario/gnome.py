@@ -323,9 +323,14 @@ class GnomeWayland(GnomeX11):
         return False
 
     def start(self, program):
+        """The program as GNOME's session starts it, which makes Qt take its
+        GTK platform theme. A sanitizer build's leak check is given whole
+        stacks, by which it knows GTK's own leaks from the program's."""
+        env = dict(XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME", **self.env)
+        if "ASAN_OPTIONS" in self.mutter.env:
+            env["ASAN_OPTIONS"] = f"{self.mutter.env['ASAN_OPTIONS']}:fast_unwind_on_malloc=0"
         self.process = self.mutter.start([self.mutter.reachable(os.path.abspath(program[0])), *program[1:]],
-                                         "program.log", XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME",
-                                         **self.env)
+                                         "program.log", **env)
 
     def await_window(self, seconds):
         """The window, once mutter has given it the focus, which it does not
