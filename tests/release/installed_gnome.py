@@ -13,7 +13,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "scenario"))
 import facts  # noqa: E402
 from desktop import Failure, wait_for  # noqa: E402
-from gnome import MONITOR, Mutter, RemoteDesktop, title_text  # noqa: E402
+from gnome import MONITOR, Mutter, RemoteDesktop, session_env, title_text  # noqa: E402
 
 ENTRY = "/usr/share/applications/zhmi.desktop"
 LANGUAGE = "ru"
@@ -45,7 +45,7 @@ def main(program):
         # by which the shell finds its desktop entry.
         link = os.path.join(shell.folder, "Other")
         os.symlink(program, link)
-        process = shell.start([link], "program.log", XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME")
+        process = shell.start([link], "program.log", **session_env("wayland", {}))
         try:
             check(remote, process)
         except Failure as failure:

@@ -43,6 +43,16 @@ def title_text(png):
     return done.stdout.decode().strip().lstrip("|;:!'. ")
 
 
+def session_env(kind, env):
+    """ENV with what GNOME's session of KIND (x11, wayland) sets, which makes
+    Qt take its GTK platform theme. A sanitizer build's leak check is given
+    whole stacks, by which it knows GTK's own leaks from the program's."""
+    env = {**env, "XDG_SESSION_TYPE": kind, "XDG_CURRENT_DESKTOP": "GNOME"}
+    if "ASAN_OPTIONS" in os.environ:
+        env["ASAN_OPTIONS"] = f"{os.environ['ASAN_OPTIONS']}:fast_unwind_on_malloc=0"
+    return env
+
+
 class GnomeX11(Openbox):
     """mutter --x11 managing the test's own X server: framed at the form's
     place by mutter, closed by Alt+F4 or by the title bar's close button.
@@ -66,6 +76,7 @@ class GnomeX11(Openbox):
     def __init__(self, options):
         super().__init__(options)
         lacking_tools(["mutter", "dbus-run-session"], "mutter, dbus")
+        self.env = session_env("x11", self.env)
 
     def __enter__(self):
         """mutter in a session bus of its own; it takes windows once it has
@@ -323,14 +334,8 @@ class GnomeWayland(GnomeX11):
         return False
 
     def start(self, program):
-        """The program as GNOME's session starts it, which makes Qt take its
-        GTK platform theme. A sanitizer build's leak check is given whole
-        stacks, by which it knows GTK's own leaks from the program's."""
-        env = dict(XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME", **self.env)
-        if "ASAN_OPTIONS" in self.mutter.env:
-            env["ASAN_OPTIONS"] = f"{self.mutter.env['ASAN_OPTIONS']}:fast_unwind_on_malloc=0"
         self.process = self.mutter.start([self.mutter.reachable(os.path.abspath(program[0])), *program[1:]],
-                                         "program.log", **env)
+                                         "program.log", **session_env("wayland", self.env))
 
     def await_window(self, seconds):
         """The window, once mutter has given it the focus, which it does not
