@@ -135,8 +135,7 @@ class GnomeX11(Openbox):
 
     def close(self):
         if self.close_by == "key":
-            x("wmctrl", "-i", "-a", self.wid)
-            x("xdotool", "key", "alt+F4", check=True)
+            super().close()
         else:
             x("xdotool", "mousemove", *map(str, self.close_point()), "click", "1", check=True)
 
@@ -220,8 +219,8 @@ class RemoteDesktop:
         context = GLib.MainContext.default()
         wait_for(30, "mutter's screen cast stream in PipeWire", lambda: context.iteration(False) and False or nodes)
         self.frames(mutter, nodes[0])
-        # A new session has been seen to drop its first key, and its first
-        # click: a key and a move out of the way come first.
+        # A new session has been seen to drop its first key: a key no
+        # window minds comes first; the pointer waits off the windows.
         self.key("shift")
         self.out_of_the_way()
 
@@ -338,10 +337,10 @@ class GnomeWayland(GnomeX11):
                                          "program.log", **session_env("wayland", self.env))
 
     def await_window(self, seconds):
-        """The window, once mutter has given it the focus, which it does not
-        give an XWayland window that maps: a user's first click on the
-        window, or a key, would only focus it. So it is given as a user
-        gives it, by a click on its title."""
+        """The window, once it has the focus, where Space goes. Mapped
+        under mutter's Wayland session, it was seen without it
+        (_NET_ACTIVE_WINDOW named none of its windows), so it is given as a
+        user gives it, by a click on its title."""
         seen = super().await_window(seconds)
         _, _, top, _ = self.extents()
         cx, cy, width, _ = self.client()
