@@ -31,7 +31,7 @@ root_emulator() { :; }
 
 # What the Linux preset's build and suite need, without what those packages
 # merely recommend; the platform plugins are one such, which Qt needs.
-packages=(g++ cmake ninja-build qt6-base-dev qt6-qpa-plugins fonts-dejavu-core python3
+packages=(g++ cmake ninja-build qt6-base-dev qt6-qpa-plugins libwayland-dev pkgconf fonts-dejavu-core python3
           googletest libgtest-dev libbenchmark-dev libx11-dev xvfb xauth xdotool imagemagick x11-utils
           valgrind at-spi2-core python3-pyatspi dbus openbox wmctrl devscripts)
 

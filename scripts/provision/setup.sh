@@ -7,7 +7,7 @@
 # packages alone.
 set -euo pipefail
 lean=()
-packages=(g++ cmake ninja-build qt6-base-dev fonts-dejavu-core python3)
+packages=(g++ cmake ninja-build qt6-base-dev libwayland-dev pkgconf fonts-dejavu-core python3)
 if [ "${1:-run}" = test ]; then
   packages+=(googletest libgtest-dev libbenchmark-dev libx11-dev xvfb xdotool imagemagick desktop-file-utils dpkg-dev lintian dpkg-repack
              mingw-w64 g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 wine wine64 openbox wmctrl
@@ -16,12 +16,14 @@ if [ "${1:-run}" = test ]; then
              sway wtype wayvnc grim weston qt6-wayland)
   # Tools used alone, whose recommended packages would add hundreds: hardening-check and diffoscope.
   lean=(devscripts diffoscope-minimal)
-  # KDE Plasma's window manager on X11 and on Wayland with its Breeze frame,
-  # what the tests' client of its fake input is built from, its D-Bus from
-  # Python, and OCR of title bars: without their recommends, which would
-  # bring the whole Plasma desktop.
+  # The desktops' compositors without their recommends, which would bring
+  # whole desktops: KDE Plasma's kwin on X11 and on Wayland with its Breeze
+  # frame and what the tests' client of its fake input is built from;
+  # GNOME's mutter and shell headless with what their screen casts need;
+  # D-Bus from Python, and OCR of title bars.
   lean+=(kwin-x11 kwin-wayland breeze plasma-wayland-protocols libwayland-dev pkgconf python3-dbus
-         tesseract-ocr tesseract-ocr-rus)
+         mutter gnome-shell xwayland pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-plugins-base
+         python3-gi gir1.2-gstreamer-1.0 tesseract-ocr tesseract-ocr-rus tesseract-ocr-eng)
   command -v npm >/dev/null || packages+=(npm)
 elif [ "${1:-run}" = web ]; then
   packages+=(emscripten nodejs)

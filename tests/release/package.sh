@@ -81,4 +81,5 @@ bash tests/release/installed_window.sh /usr/bin/zhmi
 # only from the desktop entry that the window's app id names, installed here.
 ZHMI_KWIN_FAKE_INPUT=build/linux/tests/scenario/kwin_fake_input bash scripts/lib/python.sh tests/scenario/run.py kde-wayland --only icon -- /usr/bin/zhmi
 bash scripts/lib/python.sh tests/scenario/run.py kde-x11 --only icon -- /usr/bin/zhmi
+bash scripts/lib/python.sh tests/release/installed_gnome.py /usr/bin/zhmi
 echo "the installed package works: $deb"

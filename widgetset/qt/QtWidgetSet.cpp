@@ -15,12 +15,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <wayland-client.h>
 
 #include "ResourceNames.h"
 #include "WidgetSet.h"
@@ -146,10 +148,40 @@ std::string ProgramFile() {
   return error ? program_invocation_name : file;
 }
 
-bool HaveDisplay() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-    if (const char* value = std::getenv(name); value && *value) return true;
-  return false;
+bool IsSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
+bool HaveDisplay() { return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM"); }
+
+// Whether the Wayland compositor that WAYLAND_DISPLAY names draws its
+// clients' frames (offers xdg-decoration); one that cannot be reached is
+// left for Qt to report.
+bool CompositorDrawsFrames() {
+  wl_display* display = wl_display_connect(nullptr);
+  if (!display) return true;
+  static const wl_registry_listener listener = {
+      [](void* found, wl_registry*, uint32_t, const char* interface, uint32_t) {
+        if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0) *static_cast<bool*>(found) = true;
+      },
+      [](void*, wl_registry*, uint32_t) {}};
+  bool found = false;
+  wl_registry* registry = wl_display_get_registry(display);
+  wl_registry_add_listener(registry, &listener, &found);
+  wl_display_roundtrip(display);
+  wl_registry_destroy(registry);
+  wl_display_disconnect(display);
+  return found;
+}
+
+// Where a Wayland compositor draws no frames (GNOME's mutter), Qt 6.4 draws
+// its own title bar, which centres the caption and cuts a long one at both
+// ends, the more so beside the window's icon. There the program takes
+// XWayland, when the session offers it, so that the compositor frames it as
+// it frames every X11 program. A platform the user chose is kept.
+bool TakeXWayland() {
+  return !IsSet("QT_QPA_PLATFORM") && IsSet("WAYLAND_DISPLAY") && IsSet("DISPLAY") && !CompositorDrawsFrames();
 }
 
 QApplication* LeftToTheEnd = nullptr;
@@ -161,6 +193,10 @@ public:
     if (!HaveDisplay())
       return "There is no display to open the window on: DISPLAY is not set. "
              "Start the program from a desktop session, or under xvfb-run.";
+    if (TakeXWayland()) {
+      FArgv[FArgc++] = FPlatformOption.data();
+      FArgv[FArgc++] = FXcb.data();
+    }
     const QtMessageHandler previous = qInstallMessageHandler(EndOnFatalMessage);
     FApp = std::make_unique<QApplication>(FArgc, FArgv);
     qInstallMessageHandler(previous);
@@ -265,8 +301,10 @@ private:
   // Qt takes its application's name, and the window's class on X11, from
   // argv[0]: the file's own name keeps the class the desktop entry names.
   std::string FFile = ProgramFile();
+  std::string FPlatformOption = "-platform";
+  std::string FXcb = "xcb";
   int FArgc = 1;
-  char* FArgv[2] = {FFile.data(), nullptr};
+  char* FArgv[4] = {FFile.data(), nullptr, nullptr, nullptr};
   std::unique_ptr<QApplication> FApp;
   std::unique_ptr<QSocketNotifier> FSignals;
 };
