@@ -39,6 +39,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
     # connection its html came by rather than waiting for a new one.
     protocol_version = "HTTP/1.1"
 
+    # Names of the folders' files that a test's server answers 404 for.
+    withheld = ()
+
     def __init__(self, *args, folders, quiet, **kwargs):
         self.folders, self.quiet = folders, quiet
         super().__init__(*args, **kwargs)
@@ -51,7 +54,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def answer(self, with_body):
         path = find(self.folders, self.path)
-        if path is None:
+        if path is None or os.path.basename(path) in self.withheld:
             self.send_error(404)
             return
         with open(path, "rb") as f:

@@ -97,7 +97,13 @@ var zhmiPage = {
   createButton: function(handle, parent) {
     var button = zhmiPage.element('button', 'zhmi-button', zhmiPage.windows.get(parent).client);
     zhmiPage.set(button, 'type', 'button');
-    button.addEventListener('click', function() { _zhmi_web_clicked(handle); });
+    // The form hears where its window stands before it hears the click: the
+    // style moves the window as soon as the viewport changes size, the
+    // viewport's resize event may come later.
+    button.addEventListener('click', function() {
+      zhmiPage.windows.forEach(zhmiPage.place);
+      _zhmi_web_clicked(handle);
+    });
     zhmiPage.buttons.set(handle, button);
   },
 

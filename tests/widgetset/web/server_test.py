@@ -44,7 +44,9 @@ class ServerTest(unittest.TestCase):
 
     def test_serves_the_page_files_with_their_types(self):
         for path, kind in (("/zhmi.html", "text/html; charset=utf-8"), ("/zhmi.wasm", "application/wasm"),
-                           ("/zhmi-16.png", "image/png"),
+                           ("/zhmi.js", "text/javascript; charset=utf-8"),
+                           ("/zhmi-sw.js", "text/javascript; charset=utf-8"),
+                           ("/zhmi.webmanifest", "application/manifest+json"), ("/zhmi-16.png", "image/png"),
                            ("/zhmi-32.png", "image/png"), ("/zhmi.html?v=1", "text/html; charset=utf-8")):
             with self.subTest(path=path):
                 self.assertEqual(self.get(path), (200, kind))
@@ -54,7 +56,7 @@ class ServerTest(unittest.TestCase):
         for name in ("CMakeCache.txt", "build.ninja", "zhmi.js", "zhmi.wasm"):
             self.assertTrue(os.path.isfile(os.path.join(BUILD, name)), name)
         for path in ("/CMakeCache.txt", "/build.ninja", "/../CMakeCache.txt", "/../zhmi.wasm", "/%2e%2e/zhmi.wasm",
-                     "/..%2fzhmi.wasm", "/zhmi.js", "/page/zhmi.html", "//etc/passwd", "/", "/.", "/zhmi"):
+                     "/..%2fzhmi.wasm", "/page/zhmi.html", "//etc/passwd", "/", "/.", "/zhmi"):
             with self.subTest(path=path):
                 self.assertEqual(self.get(path)[0], 404)
 
