@@ -31,7 +31,7 @@ PAGE_FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..
                            "page_folder.py")
 PHONE = (390, 844)
 LIMIT_S = 30
-# How many visits Firefox is given to let the first build's worker go.
+# How many visits the browser is given to let the first build's worker go.
 LATER_VISITS = 20
 # Appended to the second build's script and wasm: a global the page can be
 # asked for, and a custom section, which the wasm's engine passes over.
@@ -156,9 +156,10 @@ class InstalledPageTest(unittest.TestCase):
 
     # The page is served from what the first build's worker keeps while the
     # second's keeps its own; once no page of the first is open, the second
-    # build is served whole and the first's files are dropped. Chromium
-    # serves it on the next visit; Firefox a visit or more later, once it has
-    # let the first build's last page go, and each visit meanwhile whole.
+    # build is served whole and the first's files are dropped. The browser
+    # lets the first build's worker go a while after its last page has gone
+    # (Chromium mostly before the next visit, Firefox a visit or more later),
+    # and each visit meanwhile is of the first build whole.
     def test_a_second_build_replaces_the_first_whole(self):
         self.start()
         self.open_kept()
@@ -171,7 +172,7 @@ class InstalledPageTest(unittest.TestCase):
         self.page.wait("return navigator.serviceWorker.getRegistration().then(r => r && r.waiting && "
                        "r.waiting.state === 'installed');", LIMIT_S)
         visits = []
-        while not visits or (visits[-1] == first and ENGINE == "firefox" and len(visits) < LATER_VISITS):
+        while not visits or (visits[-1] == first and len(visits) < LATER_VISITS):
             self.page.leave()
             self.open_kept()
             visits.append(self.page.run(BUILD))
