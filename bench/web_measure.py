@@ -12,20 +12,28 @@ both alike.
 """
 import gzip
 import os
+import shutil
 import statistics
 import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "scripts", "lib"))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "widgetset", "web"))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "support"))
 import engines  # noqa: E402
-from page_server import PageServer  # noqa: E402
+from devtools_listener import DevToolsListener  # noqa: E402
+from caption import CAPTION  # noqa: E402
+from page_server import Handler, PageServer  # noqa: E402
 
 ENGINES = ("chromium", "firefox")
 TICK_MS = 50
 CYCLE_TICKS = 385
 SIZE_LIMIT = 30 * 1024
-PAINT_LIMIT = 1.1
+# The manifest's icons, which the browser fetches when the page is installed, not on a visit.
+INSTALL_ICONS = ("zhmi-192.png", "zhmi-512.png")
+FCP_LIMIT = 1.05
+LCP_LIMIT = 1.1
 
 # Put into every document before its own scripts: marks the moment the
 # program's run time is ready (its wasm compiled and instantiated, just before
@@ -229,9 +237,23 @@ def wasm_sections(path):
     return rows
 
 
-def startup(page, url):
+class FirstVisitHandler(Handler):
+    """Serves every start-up as a first visit: the page's service worker is
+    not served, so that no start-up is answered from what it would keep."""
+    withheld = ("zhmi-sw.js",)
+
+
+def startup(page, url, listener=None):
+    """One start-up from about:blank, a page of no origin, so that each load
+    is a navigation from the same place to a renderer of its own."""
+    page.open("about:blank")
+    if listener:
+        listener.clear()
     page.open(url)
-    return page.run_async(STARTUP)
+    times = page.run_async(STARTUP)
+    if listener:
+        times["fcp_devtools"] = listener.first_paint(url)
+    return times
 
 
 def cycle(page, url):
@@ -260,19 +282,32 @@ def measure(engine, urls, startup_runs, cycle_runs):
     """The start-ups and cycles of the program's page and the floor's in one
     engine, alternating, after one start-up of each that is not counted."""
     page = start_engine(engine)
+    listener = DevToolsListener(page) if page.can("devtools") else None
     try:
         for url in urls.values():
             startup(page, url)
         starts, cycles = {side: [] for side in urls}, {side: [] for side in urls}
         for _ in range(startup_runs):
             for side, url in urls.items():
-                starts[side].append(startup(page, url))
+                starts[side].append(startup(page, url, listener))
         for _ in range(cycle_runs):
             for side, url in urls.items():
                 cycles[side].append(cycle(page, url))
         return {"starts": starts, "cycles": cycles, "version": page.version}
     finally:
+        if listener:
+            listener.close()
         page.quit()
+
+
+def floor_folder():
+    """A folder holding the floor with the program's caption written in."""
+    folder = tempfile.mkdtemp(prefix="zhmi-floor.")
+    with open(os.path.join(HERE, "floor_web.html"), encoding="utf-8") as f:
+        text = f.read().replace("@CAPTION@", CAPTION)
+    with open(os.path.join(folder, "floor_web.html"), "w", encoding="utf-8") as f:
+        f.write(text)
+    return folder
 
 
 def medians(runs, key):
@@ -291,17 +326,22 @@ def engine_section(name, result, startup_runs, cycle_runs):
         return medians(cycles[side], key)
 
     fcp = start("program", "fcp") / start("floor", "fcp")
+    lcp = start("program", "lcp") / start("floor", "lcp") if start("program", "lcp") is not None else None
     lines = [
         "## %s %s" % (TITLES[name], result["version"]),
         "",
         "| Figure | Program | Floor | Ratio | Target | |",
         "|---|---|---|---|---|---|",
         row("Navigation to first contentful paint (median of %d)" % startup_runs, start("program", "fcp"),
-            start("floor", "fcp"), "ms", limit=("≤ %.1f ×" % PAINT_LIMIT, fcp <= PAINT_LIMIT)),
+            start("floor", "fcp"), "ms", limit=("≤ %.2f ×" % FCP_LIMIT, fcp <= FCP_LIMIT)),
     ]
-    if start("program", "lcp") is not None:
+    if start("program", "fcp_devtools") is not None:
+        lines.append(row("The same loads' first contentful paint from the document's request, as DevTools notes it",
+                         start("program", "fcp_devtools"), start("floor", "fcp_devtools"), "ms"))
+    if lcp is not None:
         lines.append(row("Navigation to largest contentful paint (median of %d)" % startup_runs,
-                         start("program", "lcp"), start("floor", "lcp"), "ms"))
+                         start("program", "lcp"), start("floor", "lcp"), "ms",
+                         limit=("≤ %.2f ×" % LCP_LIMIT, lcp <= LCP_LIMIT)))
     lines += [
         row("Click to first tick (median of %d)" % cycle_runs, median("program", "first"), median("floor", "first"), "ms"),
         row("Tick interval mean (median of %d cycles)" % cycle_runs, median("program", "mean"), median("floor", "mean"),
@@ -333,7 +373,7 @@ def size_section(page, files):
         "",
         "| Figure | Program | Floor | Ratio | Target | |",
         "|---|---|---|---|---|---|",
-        row("Transferred size, every file of the page", program_size[0] / 1024, len(floor_data) / 1024, "KiB"),
+        row("Transferred size, every file a first visit loads", program_size[0] / 1024, len(floor_data) / 1024, "KiB"),
         row("Transferred size, gzip -9", program_size[1] / 1024, packed(floor_data) / 1024, "KiB",
             limit=("≤ 30 KiB", program_size[1] <= SIZE_LIMIT)),
         "",
@@ -349,16 +389,19 @@ def main():
     page, out = sys.argv[1], sys.argv[2]
     startup_runs = int(sys.argv[3]) if len(sys.argv) > 3 else 9
     cycle_runs = int(sys.argv[4]) if len(sys.argv) > 4 else 1
-    server = PageServer(page, HERE)
+    floor = floor_folder()
+    server = PageServer(page, floor, handler=FirstVisitHandler)
     try:
         urls = {"program": server.url + "zhmi.html", "floor": server.url + "floor_web.html"}
         results = {name: measure(name, urls, startup_runs, cycle_runs) for name in ENGINES}
     finally:
         server.stop()
+        shutil.rmtree(floor, ignore_errors=True)
     lines = [INTRO]
     for name in ENGINES:
         lines += engine_section(name, results[name], startup_runs, cycle_runs)
-    lines += [AFTER_STALLS, "", CHROMIUM_TRACE] + size_section(page, file_sizes(page)) + [BUILD_OPTIONS]
+    first_visit = [row for row in file_sizes(page) if row[0] not in INSTALL_ICONS]
+    lines += [AFTER_STALLS, "", CHROMIUM_TRACE] + size_section(page, first_visit) + [BUILD_OPTIONS]
     report = "\n".join(lines)
     print(report)
     with open(out, "w") as f:
