@@ -21,12 +21,13 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "scripts", "lib"))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "widgetset", "web"))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "support"))
+from program_page import write_floor  # noqa: E402
 import engines  # noqa: E402
 from devtools_listener import DevToolsListener  # noqa: E402
-from caption import CAPTION  # noqa: E402
 from page_server import Handler, PageServer  # noqa: E402
 
-ENGINES = ("chromium", "firefox")
+# WebKitGTK draws on the X server DISPLAY names, and is measured where there is one.
+ENGINES = ("chromium", "firefox") + (("webkit",) if os.environ.get("DISPLAY") else ())
 TICK_MS = 50
 CYCLE_TICKS = 385
 SIZE_LIMIT = 30 * 1024
@@ -127,7 +128,7 @@ emmalloc is 2.5 KiB smaller than dlmalloc, and the program allocates little and
 mostly at start-up.
 """
 
-TITLES = {"chromium": "Chromium", "firefox": "Firefox ESR"}
+TITLES = {"chromium": "Chromium", "firefox": "Firefox ESR", "webkit": "WebKitGTK"}
 
 INTRO = """# Performance of the web page
 
@@ -190,8 +191,10 @@ WASM_SECTIONS = {0: "custom", 1: "type", 2: "import", 3: "function", 4: "table",
 
 def start_engine(name):
     page = engines.start(name)
-    page.preload(MARKS)
-    page.no_cache()
+    if page.can("preload"):
+        page.preload(MARKS)
+    if page.can("no_cache"):
+        page.no_cache()
     return page
 
 
@@ -238,9 +241,15 @@ def wasm_sections(path):
 
 
 class FirstVisitHandler(Handler):
-    """Serves every start-up as a first visit: the page's service worker is
-    not served, so that no start-up is answered from what it would keep."""
+    """Serves every start-up as a first visit: each file whole, whatever copy
+    the browser holds (the cache off, in an engine whose driver cannot turn
+    it off too), and the page's service worker not at all, so that no
+    start-up is answered from what it would keep."""
     withheld = ("zhmi-sw.js",)
+
+    def answer(self, with_body):
+        del self.headers["If-None-Match"]
+        super().answer(with_body)
 
 
 def startup(page, url, listener=None):
@@ -303,10 +312,7 @@ def measure(engine, urls, startup_runs, cycle_runs):
 def floor_folder():
     """A folder holding the floor with the program's caption written in."""
     folder = tempfile.mkdtemp(prefix="zhmi-floor.")
-    with open(os.path.join(HERE, "floor_web.html"), encoding="utf-8") as f:
-        text = f.read().replace("@CAPTION@", CAPTION)
-    with open(os.path.join(folder, "floor_web.html"), "w", encoding="utf-8") as f:
-        f.write(text)
+    write_floor(folder)
     return folder
 
 

@@ -9,15 +9,17 @@ or webkit (which needs DISPLAY), PAGE_DIR the page's folder (build/web/page);
 when a look differs, the two screenshots are kept in SHOTS_DIR.
 """
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import threading
 import unittest
 
 import engines
 from cycle_table import START
 from page_server import Handler, PageServer
-from program_page import BUTTON, FORM_PLACE, MAIN_HOLDS, PROGRAM_RAN, READ, READ_AFTER, placed, wait_for_tick_past
+from program_page import BUTTON, FORM_PLACE, MAIN_HOLDS, PROGRAM_RAN, READ, READ_AFTER, placed, wait_for_tick_past, write_floor
 
 ENGINE, PAGE = sys.argv[1:3]
 SHOTS = sys.argv[3] if len(sys.argv) > 3 else None
@@ -125,7 +127,9 @@ class HeldPageTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.server = PageServer(PAGE, handler=HoldingHandler)
+        cls.floor = tempfile.mkdtemp(prefix="zhmi-floor.")
+        write_floor(cls.floor)
+        cls.server = PageServer(PAGE, cls.floor, handler=HoldingHandler)
         cls.page = engines.start(ENGINE, phone=cls.phone)
         if cls.page.can("no_cache"):
             cls.page.no_cache()
@@ -136,6 +140,7 @@ class HeldPageTest(unittest.TestCase):
         HoldingHandler.gate.set()
         cls.page.quit()
         cls.server.stop()
+        shutil.rmtree(cls.floor, ignore_errors=True)
 
     def tearDown(self):
         HoldingHandler.gate.set()
@@ -200,6 +205,22 @@ class FirstPaintTest(HeldPageTest):
         self.assertIsNone(differ, "%s; the screenshots are %s and %s" % (differ, before, after))
         os.remove(before)
         os.remove(after)
+
+    # The benchmark's floor, the same window written by hand, looks pixel for
+    # pixel as the stand-in, and stands where it does.
+    def test_the_floor_looks_as_the_stand_in(self):
+        self.page.open(self.server.url + "floor_web.html")
+        floor = self.page.wait(STAND_IN.replace("getElementById('zhmi-standin')", "querySelector('.floor')"), 30)
+        self.assertTrue(self.page.run_async(ICON_PAINTED, "section.floor"), "the floor's icon did not decode")
+        floor_shot = self.screenshot("floor")
+        stand_in = self.open_held()
+        self.assertTrue(self.page.run_async(ICON_PAINTED, "#zhmi-standin"), "the stand-in's icon did not decode")
+        stand_in_shot = self.screenshot("stand-in")
+        self.assertEqual(floor["frame"], stand_in["frame"])
+        differ = differences(floor_shot, stand_in_shot, self.window_box(stand_in), self.tolerance())
+        self.assertIsNone(differ, "%s; the screenshots are %s and %s" % (differ, floor_shot, stand_in_shot))
+        os.remove(floor_shot)
+        os.remove(stand_in_shot)
 
     # The program's window takes the stand-in's place: the page holds it
     # alone, and its button has the focus.

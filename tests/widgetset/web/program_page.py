@@ -3,8 +3,12 @@ button, when the program (not the window the build wrote into the html) has
 shown it, the button's and the client area's bounds, and where the page
 places a window on a viewport too small for the form's place."""
 import math
+import os
 
+from caption import CAPTION
 from cycle_table import CYCLE_BOUNDS
+
+FLOOR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "bench", "floor_web.html")
 
 BUTTON = ".zhmi-client button"
 # The form's place, as its description gives it.
@@ -53,3 +57,12 @@ def placed(origin, view, size):
     `view` pixels, its frame and edges `size` long: there if it fits, else
     just far enough back to be whole, but never before the start."""
     return max(0, min(origin, math.floor(view - size)))
+
+
+def write_floor(folder):
+    """Writes into the folder the benchmark's floor, the page's window written
+    by hand, with the program's caption; the page's folder has its icons."""
+    with open(FLOOR, encoding="utf-8") as f:
+        text = f.read().replace("@CAPTION@", CAPTION)
+    with open(os.path.join(folder, os.path.basename(FLOOR)), "w", encoding="utf-8") as f:
+        f.write(text)
