@@ -1,8 +1,8 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Measures the program against its floor, side by side, and writes the report.
 
 Called by bench/run.sh with two X displays already running; see that script
-for the command. Only the Python standard library is used.
+for the command. Runs on Debian's python3, for its psutil.
 """
 import argparse
 import contextlib
@@ -12,18 +12,18 @@ import re
 import shutil
 import statistics
 import subprocess
-import sys
 import tempfile
 import threading
 import time
 
+import psutil
+
+import report
 import size_report
+from facts import CAPTION, CYCLE_TICKS, INTERVAL_MS
+from report import verdict
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "support"))
-from caption import CAPTION  # noqa: E402
-
-TICK_S = 0.050
-CYCLE_TICKS = 385
+TICK_S = INTERVAL_MS / 1000
 CYCLE_S = CYCLE_TICKS * TICK_S
 ZHMI_TITLE = CAPTION
 FLOOR_TITLE = "zhmi floor"
@@ -36,6 +36,8 @@ class Program:
 
 # The 32-bit exe's goal: at most 300 KiB.
 X86_BYTES = 307_200
+
+
 class WineBuild:
     """A Windows build's programs under Wine: the 64-bit build under the
     host's Wine, the 32-bit one under the Wine of the i386 root, each in the
@@ -43,16 +45,7 @@ class WineBuild:
 
     def __init__(self, source, arch, display, probe):
         self.tree = os.path.join(source, f"build/windows-{arch}")
-        root_script = os.path.join(source, "scripts/provision/i386-root.sh")
-        if arch == "x86":
-            mode = subprocess.run(["bash", root_script, "mode"], capture_output=True, text=True).stdout.strip()
-            self.label = f"Win32 32-bit under Wine ({mode})"
-            runner = ["bash", root_script, "run", self.tree]
-            boot = os.path.join(source, "cmake/wine32-run.sh")
-        else:
-            self.label = "Win32 64-bit under Wine"
-            runner = []
-            boot = os.path.join(source, "cmake/wine-run.sh")
+        self.label, runner, boot = self.runner(source, arch)
         with open(os.path.join(source, "cmake/wine.env")) as settings:
             wine_env = ["env", f"WINEPREFIX={self.tree}/wine-prefix"] + [
                 line.strip() for line in settings if line.strip() and not line.startswith("#")]
@@ -68,6 +61,15 @@ class WineBuild:
                                        stderr=subprocess.DEVNULL)
         for program in self.programs:
             startup(probe, program, display)
+
+    def runner(self, source, arch):
+        """The label, the command Wine runs under and the prefix's boot script."""
+        if arch == "x64":
+            return "Win32 64-bit under Wine", [], os.path.join(source, "cmake/wine-run.sh")
+        root_script = os.path.join(source, "scripts/provision/i386-root.sh")
+        mode = subprocess.run(["bash", root_script, "mode"], capture_output=True, text=True).stdout.strip()
+        return (f"Win32 32-bit under Wine ({mode})", ["bash", root_script, "run", self.tree],
+                os.path.join(source, "cmake/wine32-run.sh"))
 
     @staticmethod
     def found(source, arch):
@@ -92,48 +94,44 @@ def run(command, display, **kwargs):
 
 # ---------------------------------------------------------------- process state
 
-def threads(pid):
-    return os.listdir(f"/proc/{pid}/task")
+# psutil has neither the time on a CPU (schedstat) nor the peak resident
+# size (VmHWM); those two are read from /proc.
+
+def proc_file(*path):
+    with open(os.path.join("/proc", *map(str, path))) as f:
+        return f.read()
 
 
-def cpu_seconds(pid):
-    """utime + stime of the whole process, in seconds (USER_HZ resolution)."""
-    fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
-
-def oncpu_seconds(pid):
+def oncpu_seconds(process):
     """Time on a CPU summed over the live threads, from schedstat (nanoseconds)."""
     total = 0
-    for tid in threads(pid):
-        try:
-            total += int(open(f"/proc/{pid}/task/{tid}/schedstat").read().split()[0])
-        except FileNotFoundError:
-            pass
+    for thread in process.threads():
+        with contextlib.suppress(FileNotFoundError):
+            total += int(proc_file(process.pid, "task", thread.id, "schedstat").split()[0])
     return total / 1e9
 
 
-def wakeups(pid):
+def wakeups(process):
     """Voluntary context switches of each live thread, by thread id and name:
     each is a sleep that something ended, so a process with no timer and no
     input adds none."""
     counts = {}
-    for tid in threads(pid):
-        try:
-            status = open(f"/proc/{pid}/task/{tid}/status").read()
-        except FileNotFoundError:
-            continue
-        name = re.search(r"^Name:\s+(.*)$", status, re.M).group(1)
-        counts[(tid, name)] = int(re.search(r"^voluntary_ctxt_switches:\s+(\d+)", status, re.M).group(1))
+    for thread in process.threads():
+        with contextlib.suppress(psutil.NoSuchProcess):
+            # Linux serves a thread's own /proc/TID/status, which psutil reads as a process's.
+            task = psutil.Process(thread.id)
+            counts[(thread.id, task.name())] = task.num_ctx_switches().voluntary
     return counts
 
 
-def peak_kib(pid):
-    return int(re.search(r"^VmHWM:\s+(\d+)", open(f"/proc/{pid}/status").read(), re.M).group(1))
+def peak_kib(process):
+    return int(re.search(r"^VmHWM:\s+(\d+)", proc_file(process.pid, "status"), re.M).group(1))
 
 
-def snapshot(pid):
-    return {"cpu": cpu_seconds(pid), "oncpu": oncpu_seconds(pid), "wakeups": wakeups(pid)}
+def snapshot(process):
+    """utime + stime of the whole process (USER_HZ resolution), its time on a CPU and its wake-ups."""
+    times = process.cpu_times()
+    return {"cpu": times.user + times.system, "oncpu": oncpu_seconds(process), "wakeups": wakeups(process)}
 
 
 def delta(after, before):
@@ -156,37 +154,47 @@ def startup(probe, program, display):
 ICON_AFTER_MAP_MS = 100
 
 
-def startup_figures(report, notes, label, programs, probe, display, runs):
-    """programs: the program, its floor without an icon, and the floor that carries an icon;
-    they alternate on one display, after a warm start of the program."""
+def startup_samples(programs, probe, display, runs):
+    """{name: [(to map, to icon)]} of each program, alternating on one display,
+    after a warm start of the first."""
     startup(probe, programs[0], display)
     samples = {program.name: [] for program in programs}
     for _ in range(runs):
         for program in dict.fromkeys(programs):
             samples[program.name].append(startup(probe, program, display))
+    return samples
+
+
+def startup_figures(figures, label, programs, probe, display, runs):
+    """programs: the program, its floor without an icon, and the floor that carries an icon."""
+    samples = startup_samples(programs, probe, display, runs)
     prog, floor, icon_floor = (samples[program.name] for program in programs)
     mapped = [statistics.median(m for m, _ in s) for s in (prog, floor, icon_floor)]
-    report.row(f"Start-up to mapped window, {label} (median of {runs})",
-               f"{mapped[0]:.1f} ms", f"{mapped[1]:.1f} ms", f"{mapped[0] / mapped[1]:.2f} ×", "≤ 1.05 ×",
-               verdict(mapped[0] <= 1.05 * mapped[1]))
-    iconless = sum(icon is None for _, icon in prog)
-    if iconless:
-        report.row(f"Start-up to icon present, {label}", "no icon", "", "",
-                   f"≤ {ICON_AFTER_MAP_MS} ms after the map", f"**not met** ({iconless} of {runs} runs had no icon)")
-    else:
-        icons = [statistics.median(i for _, i in s if i is not None) for s in (prog, icon_floor)]
-        lags = [icon - m for m, icon in prog]
-        report.row(f"Start-up to icon present (_NET_WM_ICON), {label} (median of {runs})",
-                   f"{icons[0]:.1f} ms", f"{icons[1]:.1f} ms", f"{icons[0] / icons[1]:.2f} ×",
-                   f"≤ {ICON_AFTER_MAP_MS} ms after the map",
-                   verdict(max(lags) <= ICON_AFTER_MAP_MS) +
-                   f" (median {statistics.median(lags):.1f} ms after the map, worst {max(lags):.1f} ms)")
+    figures.row(f"Start-up to mapped window, {label} (median of {runs})",
+                f"{mapped[0]:.1f} ms", f"{mapped[1]:.1f} ms", f"{mapped[0] / mapped[1]:.2f} ×", "≤ 1.05 ×",
+                verdict(mapped[0] <= 1.05 * mapped[1]))
+    icon_figure(figures, label, prog, icon_floor, runs)
     if programs[2] is not programs[1]:
-        report.row(f"Start-up, {label}, against the floor given the program's window icon",
-                   f"{mapped[0]:.1f} ms", f"{mapped[2]:.1f} ms", f"{mapped[0] / mapped[2]:.2f} ×", "(diagnostic)", "")
-    notes.append(f"Start-up samples, {label}, ms to map / to icon: " + "; ".join(
+        figures.row(f"Start-up, {label}, against the floor given the program's window icon",
+                    f"{mapped[0]:.1f} ms", f"{mapped[2]:.1f} ms", f"{mapped[0] / mapped[2]:.2f} ×", "(diagnostic)", "")
+    figures.notes.append(f"Start-up samples, {label}, ms to map / to icon: " + "; ".join(
         f"{name} {sorted((round(m, 1), round(i, 1) if i is not None else None) for m, i in runs_of)}"
         for name, runs_of in samples.items()))
+
+
+def icon_figure(figures, label, prog, icon_floor, runs):
+    goal = f"≤ {ICON_AFTER_MAP_MS} ms after the map"
+    iconless = sum(icon is None for _, icon in prog)
+    if iconless:
+        figures.row(f"Start-up to icon present, {label}", "no icon", "", "", goal,
+                    f"**not met** ({iconless} of {runs} runs had no icon)")
+        return
+    icons = [statistics.median(i for _, i in s if i is not None) for s in (prog, icon_floor)]
+    lags = [icon - m for m, icon in prog]
+    figures.row(f"Start-up to icon present (_NET_WM_ICON), {label} (median of {runs})",
+                f"{icons[0]:.1f} ms", f"{icons[1]:.1f} ms", f"{icons[0] / icons[1]:.2f} ×", goal,
+                verdict(max(lags) <= ICON_AFTER_MAP_MS) +
+                f" (median {statistics.median(lags):.1f} ms after the map, worst {max(lags):.1f} ms)")
 
 
 def click(window, display):
@@ -195,14 +203,14 @@ def click(window, display):
 
 @contextlib.contextmanager
 def started(program, display):
-    """Starts the program and yields its process and its window, once shown;
-    ends it after."""
+    """Starts the program and yields its process (psutil's) and its window,
+    once shown; ends it after."""
     child = subprocess.Popen(program.command, env=env_for(display),
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         window = run(["timeout", "60", "xdotool", "search", "--sync", "--onlyvisible", "--name", program.title],
                      display).stdout.split()[0]
-        yield child, window
+        yield psutil.Process(child.pid), window
     finally:
         child.kill()
         child.wait()
@@ -210,26 +218,26 @@ def started(program, display):
 
 def cycle_run(program, display, result):
     """Animates one whole cycle, stops, then idles as long; measures both."""
-    with started(program, display) as (child, window):
+    with started(program, display) as (process, window):
         time.sleep(1.0)
-        before = snapshot(child.pid)
+        before = snapshot(process)
         click(window, display)
         time.sleep(CYCLE_S)
-        animated = snapshot(child.pid)
+        animated = snapshot(process)
         click(window, display)
         time.sleep(1.0)
-        quiet = snapshot(child.pid)
+        quiet = snapshot(process)
         time.sleep(CYCLE_S)
-        idle = snapshot(child.pid)
-        result.update(animate=delta(animated, before), idle=delta(idle, quiet), peak=peak_kib(child.pid))
+        idle = snapshot(process)
+        result.update(animate=delta(animated, before), idle=delta(idle, quiet), peak=peak_kib(process))
 
 
 def wine_peak_run(program, display, result):
     """Peak memory of a Wine program, after a click and 5 s of animation."""
-    with started(program, display) as (child, window):
+    with started(program, display) as (process, window):
         click(window, display)
         time.sleep(5.0)
-        result.update(peak=peak_kib(child.pid))
+        result.update(peak=peak_kib(process))
 
 
 def pacing_run(command, display, result):
@@ -257,22 +265,22 @@ def side_by_side(work, pairs):
     return results
 
 
-def pacing(report, notes, label, program, floor, displays, runs):
+def pacing(figures, label, program, floor, displays, runs):
     ticks = str(CYCLE_TICKS + 1)
     paced = [side_by_side(pacing_run, [(program + [ticks], displays[0]), (floor + ["--pace", ticks], displays[1])])
              for _ in range(runs)]
     prog_runs, floor_runs = [p[0] for p in paced], [p[1] for p in paced]
     for stat in ("mean", "median", "p99"):
         p, f = median_of(prog_runs, stat), median_of(floor_runs, stat)
-        report.row(f"Tick interval {stat}, {label} (median of {runs} cycles)", f"{p:.3f} ms", f"{f:.3f} ms",
-                   f"{p / f:.3f} ×", "", "")
+        figures.row(f"Tick interval {stat}, {label} (median of {runs} cycles)", f"{p:.3f} ms", f"{f:.3f} ms",
+                    f"{p / f:.3f} ×", "", "")
     p, f = median_of(prog_runs, "cycle"), median_of(floor_runs, "cycle")
     worst = max(abs(r["cycle"] - CYCLE_S) for r in prog_runs) / CYCLE_S * 100
-    report.row(f"One whole cycle (385 intervals), {label} (median of {runs})", f"{p:.4f} s", f"{f:.4f} s",
-               f"{p / f:.4f} ×", f"within 0.2 % of {CYCLE_S} s",
-               verdict(abs(p - CYCLE_S) <= 0.002 * CYCLE_S) + f" (median off by {abs(p - CYCLE_S) / CYCLE_S * 100:.3f} %, "
-               f"worst run {worst:.3f} %)")
-    notes.append(f"Cycle lengths, {label}, s: program " + ", ".join(f"{r['cycle']:.4f}" for r in prog_runs) +
+    figures.row(f"One whole cycle ({CYCLE_TICKS} intervals), {label} (median of {runs})", f"{p:.4f} s", f"{f:.4f} s",
+                f"{p / f:.4f} ×", f"within 0.2 % of {CYCLE_S} s",
+                verdict(abs(p - CYCLE_S) <= 0.002 * CYCLE_S) +
+                f" (median off by {abs(p - CYCLE_S) / CYCLE_S * 100:.3f} %, worst run {worst:.3f} %)")
+    figures.notes.append(f"Cycle lengths, {label}, s: program " + ", ".join(f"{r['cycle']:.4f}" for r in prog_runs) +
                  "; floor " + ", ".join(f"{r['cycle']:.4f}" for r in floor_runs))
 
 
@@ -286,7 +294,7 @@ def stripped_kib(path, strip):
 # ---------------------------------------------------------------- the report
 
 def machine(build):
-    cpu = re.search(r"^model name\s*:\s*(.*)$", open("/proc/cpuinfo").read(), re.M)
+    cpu = re.search(r"^model name\s*:\s*(.*)$", proc_file("cpuinfo"), re.M)
     cache = open(os.path.join(build, "CMakeCache.txt")).read()
     compiler = re.search(r"^CMAKE_CXX_COMPILER:\w+=(.*)$", cache, re.M).group(1)
     qt = subprocess.run(["qtpaths6", "--qt-version"], capture_output=True, text=True).stdout.strip()
@@ -309,25 +317,45 @@ def median_of(runs, *path):
     return statistics.median(values)
 
 
-def verdict(ok):
-    return "met" if ok else "**not met**"
-
-
 class Report:
+    """The figures' rows, the report's further sections and the raw samples' notes."""
+    HEAD = ("Figure", "Program", "Floor", "Ratio", "Goal", "Status")
+
     def __init__(self):
-        self.rows, self.sections = [], []
+        self.rows, self.sections, self.notes = [], [], []
 
     def row(self, figure, program, floor, ratio, goal, status):
         self.rows.append((figure, program, floor, ratio, goal, status))
 
     def table(self):
-        head = ("Figure", "Program", "Floor", "Ratio", "Goal", "Status")
-        lines = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
-        lines += ["| " + " | ".join(row) + " |" for row in self.rows]
-        return "\n".join(lines)
+        return report.table(self.HEAD, self.rows)
 
 
-def main():
+class Bench:
+    """What a run measures: the Linux build's programs, the Windows builds
+    found, the displays and the number of runs."""
+
+    def __init__(self, args):
+        self.source = args.source
+        self.build = os.path.join(self.source, "build/linux")
+        self.bench = os.path.join(self.build, "bench")
+        self.displays = tuple(args.displays.split(","))
+        self.probe = os.path.join(self.bench, "startup_probe")
+        self.startup_runs, self.cycle_runs = args.startup_runs, args.cycle_runs
+        floor = os.path.join(self.bench, "floor_qt")
+        self.linux = (Program("zhmi", [os.path.join(self.build, "zhmi")], ZHMI_TITLE),
+                      Program("floor_qt", [floor], FLOOR_TITLE, icon=False),
+                      Program("floor_qt --window-icon", [floor, "--window-icon",
+                                                         os.path.join(self.source, "resources/MAINICON.ico")],
+                              FLOOR_TITLE))
+        self.wines = {arch: WineBuild(self.source, arch, self.displays[0], self.probe)
+                      if WineBuild.found(self.source, arch) else None for arch in ("x64", "x86")}
+
+    def found_wines(self):
+        return [wine for wine in self.wines.values() if wine]
+
+
+def arguments():
     parser = argparse.ArgumentParser()
     parser.add_argument("--source", required=True)
     parser.add_argument("--displays", required=True, help="two X displays, comma-separated")
@@ -336,120 +364,135 @@ def main():
     parser.add_argument("--command", required=True, help="how the run was started, for the report")
     parser.add_argument("--out", required=True)
     parser.add_argument("--startup-only", action="store_true", help="measure start-up, print it, write nothing")
-    args = parser.parse_args()
-    source = args.source
-    build = os.path.join(source, "build/linux")
-    bench = os.path.join(build, "bench")
-    display_a, display_b = args.displays.split(",")
-    probe = os.path.join(bench, "startup_probe")
-    report = Report()
-    notes = []
+    return parser.parse_args()
 
-    linux = (Program("zhmi", [os.path.join(build, "zhmi")], ZHMI_TITLE),
-             Program("floor_qt", [os.path.join(bench, "floor_qt")], FLOOR_TITLE, icon=False),
-             Program("floor_qt --window-icon", [os.path.join(bench, "floor_qt"), "--window-icon",
-                                                os.path.join(source, "resources/MAINICON.ico")], FLOOR_TITLE))
-    wines = {arch: WineBuild(source, arch, display_a, probe) if WineBuild.found(source, arch) else None
-             for arch in ("x64", "x86")}
-    for arch, wine in wines.items():
+
+def startups(bench, figures):
+    """Start-up, alternating program and floors on one display. Under Wine the
+    floor given an icon is the plain floor, which Wine gives its default icon."""
+    for arch, wine in bench.wines.items():
         if not wine:
-            report.row(f"Win32 under Wine, build/windows-{arch}", "not measured", "", "", "",
-                       f"not measured: no build/windows-{arch} with bench/floor_win32.exe")
-
-    # Start-up, alternating program and floors on one display. Wine gives a
-    # window without an icon of its own the system's, so there the plain
-    # floor is also the one with an icon.
-    print("start-up ...", flush=True)
-    # Under Wine the floor given an icon is the plain floor, which Wine gives its default icon.
-    pairs = [("Qt", linux)] + [(wine.label, wine.programs + wine.programs[1:]) for wine in wines.values() if wine]
+            figures.row(f"Win32 under Wine, build/windows-{arch}", "not measured", "", "", "",
+                        f"not measured: no build/windows-{arch} with bench/floor_win32.exe")
+    pairs = [("Qt", bench.linux)] + [(wine.label, wine.programs + wine.programs[1:]) for wine in bench.found_wines()]
     for label, programs in pairs:
-        startup_figures(report, notes, label, programs, probe, display_a, args.startup_runs)
-    if args.startup_only:
-        print(report.table())
-        print("\n".join(notes))
-        return
+        startup_figures(figures, label, programs, bench.probe, bench.displays[0], bench.startup_runs)
 
-    # CPU, idle wake-ups and peak memory: program and floor at once, each on its own display.
-    print("cpu over whole cycles ...", flush=True)
-    cycles = [side_by_side(cycle_run, [(linux[0], display_a), (linux[1], display_b)])
-              for _ in range(args.cycle_runs)]
-    prog_runs = [c[0] for c in cycles]
-    floor_runs = [c[1] for c in cycles]
-    for what, key, unit, scale in (("CPU over one animated cycle, utime+stime", "cpu", "ms", 1000),
-                                   ("CPU over one animated cycle, on-CPU time (schedstat)", "oncpu", "ms", 1000)):
-        p, f = median_of(prog_runs, "animate", key) * scale, median_of(floor_runs, "animate", key) * scale
-        report.row(f"{what} (median of {args.cycle_runs})", f"{p:.1f} {unit}", f"{f:.1f} {unit}",
-                   f"{p / f:.2f} ×", "≤ 1.2 ×", verdict(p <= 1.2 * f))
+
+def cycle_figures(bench, figures):
+    """CPU, idle wake-ups and peak memory: program and floor at once, each on
+    its own display. Returns the runs, whose peaks are reported with the sizes."""
+    cycles = [side_by_side(cycle_run, [(bench.linux[0], bench.displays[0]), (bench.linux[1], bench.displays[1])])
+              for _ in range(bench.cycle_runs)]
+    runs = bench.cycle_runs
+    prog_runs, floor_runs = [c[0] for c in cycles], [c[1] for c in cycles]
+    for what, key in (("CPU over one animated cycle, utime+stime", "cpu"),
+                      ("CPU over one animated cycle, on-CPU time (schedstat)", "oncpu")):
+        p, f = median_of(prog_runs, "animate", key) * 1000, median_of(floor_runs, "animate", key) * 1000
+        figures.row(f"{what} (median of {runs})", f"{p:.1f} ms", f"{f:.1f} ms",
+                    f"{p / f:.2f} ×", "≤ 1.2 ×", verdict(p <= 1.2 * f))
     p, f = median_of(prog_runs, "animate", "wakeups"), median_of(floor_runs, "animate", "wakeups")
-    report.row("Wake-ups over one animated cycle (voluntary context switches, all threads)",
-               f"{p:.0f}", f"{f:.0f}", f"{p / f:.2f} ×", "≥ 385 (one per tick)", verdict(p >= CYCLE_TICKS))
+    figures.row("Wake-ups over one animated cycle (voluntary context switches, all threads)",
+                f"{p:.0f}", f"{f:.0f}", f"{p / f:.2f} ×", f"≥ {CYCLE_TICKS} (one per tick)", verdict(p >= CYCLE_TICKS))
     p, f = median_of(prog_runs, "idle", "cpu") * 1000, median_of(floor_runs, "idle", "cpu") * 1000
-    report.row(f"CPU over {CYCLE_S} s idle after a stop, utime+stime", f"{p:.1f} ms", f"{f:.1f} ms", "", "≈ 0",
-               verdict(p <= 10))
-    worst = max(r["idle"]["wakeups"] for r in prog_runs)
-    worst_floor = max(r["idle"]["wakeups"] for r in floor_runs)
-    report.row(f"Wake-ups over {CYCLE_S} s idle after a stop (worst of {args.cycle_runs})",
-               f"{worst}", f"{worst_floor}", "", "0", verdict(worst == 0))
-    for label, runs in (("program", prog_runs), ("floor", floor_runs)):
-        notes.append(f"Cycle runs, {label}: " + "; ".join(
-            f"animate {r['animate']['cpu'] * 1000:.0f} ms / {r['animate']['oncpu'] * 1000:.1f} ms on-CPU / "
+    figures.row(f"CPU over {CYCLE_S} s idle after a stop, utime+stime", f"{p:.1f} ms", f"{f:.1f} ms", "", "≈ 0",
+                verdict(p <= 10))
+    worst, worst_floor = (max(r["idle"]["wakeups"] for r in side) for side in (prog_runs, floor_runs))
+    figures.row(f"Wake-ups over {CYCLE_S} s idle after a stop (worst of {runs})",
+                f"{worst}", f"{worst_floor}", "", "0", verdict(worst == 0))
+    for label, side in (("program", prog_runs), ("floor", floor_runs)):
+        figures.notes.append(f"Cycle runs, {label}: " + "; ".join(map(cycle_note, side)))
+    return cycles
+
+
+def cycle_note(r):
+    return (f"animate {r['animate']['cpu'] * 1000:.0f} ms / {r['animate']['oncpu'] * 1000:.1f} ms on-CPU / "
             f"{r['animate']['wakeups']} wake-ups, idle {r['idle']['cpu'] * 1000:.0f} ms / {r['idle']['wakeups']} "
-            f"wake-ups {r['idle']['woken'] or ''}, VmHWM {r['peak']} KiB" for r in runs))
+            f"wake-ups {r['idle']['woken'] or ''}, VmHWM {r['peak']} KiB")
 
-    # Pacing: the real form and widget set, and the floor, at once.
-    print("pacing ...", flush=True)
-    pacing(report, notes, "Qt", [os.path.join(bench, "pacing")], [os.path.join(bench, "floor_qt")],
-           (display_a, display_b), args.cycle_runs)
-    for arch, wine in wines.items():
+
+def pacings(bench, figures):
+    """Pacing: the real form and widget set, and the floor, at once."""
+    pacing(figures, "Qt", [os.path.join(bench.bench, "pacing")], [os.path.join(bench.bench, "floor_qt")],
+           bench.displays, bench.cycle_runs)
+    for arch, wine in bench.wines.items():
         if wine and os.path.exists(wine.pacing):
-            pacing(report, notes, wine.label, wine.wine + [wine.pacing], wine.programs[1].command,
-                   (display_a, display_b), args.cycle_runs)
+            pacing(figures, wine.label, wine.wine + [wine.pacing], wine.programs[1].command,
+                   bench.displays, bench.cycle_runs)
         else:
-            report.row(f"Tick pacing and cycle, build/windows-{arch} under Wine", "not measured", "", "",
-                       f"within 0.2 % of {CYCLE_S} s", f"not measured: no build/windows-{arch}/bench/pacing.exe")
+            figures.row(f"Tick pacing and cycle, build/windows-{arch} under Wine", "not measured", "", "",
+                        f"within 0.2 % of {CYCLE_S} s", f"not measured: no build/windows-{arch}/bench/pacing.exe")
 
-    # Sizes and peak memory.
-    size = stripped_kib(os.path.join(build, "zhmi"), "strip")
-    floor_size = stripped_kib(os.path.join(bench, "floor_qt"), "strip")
-    report.row("Stripped size, build/linux/zhmi", f"{size:.1f} KiB", f"{floor_size:.1f} KiB",
-               f"{size / floor_size:.2f} ×", "", "")
+
+def sizes(bench, figures):
+    size = stripped_kib(os.path.join(bench.build, "zhmi"), "strip")
+    floor_size = stripped_kib(os.path.join(bench.bench, "floor_qt"), "strip")
+    figures.row("Stripped size, build/linux/zhmi", f"{size:.1f} KiB", f"{floor_size:.1f} KiB",
+                f"{size / floor_size:.2f} ×", "", "")
     for arch, strip in (("x86", "i686-w64-mingw32-strip"), ("x64", "x86_64-w64-mingw32-strip")):
-        exe = os.path.join(source, f"build/windows-{arch}/zhmi.exe")
-        floor_exe = os.path.join(source, f"build/windows-{arch}/bench/floor_win32.exe")
-        goal = f"≤ {X86_BYTES:,} bytes" if arch == "x86" else ""
-        if not os.path.exists(exe):
-            report.row(f"Stripped size, build/windows-{arch}/zhmi.exe", "not measured", "", "", goal,
-                       f"not measured: no build/windows-{arch}")
-            continue
-        kib = stripped_kib(exe, strip)
-        floor_kib = stripped_kib(floor_exe, strip) if os.path.exists(floor_exe) else None
-        report.row(f"Stripped size, build/windows-{arch}/zhmi.exe", f"{kib:.1f} KiB",
-                   f"{floor_kib:.1f} KiB" if floor_kib else "", f"{kib / floor_kib:.2f} ×" if floor_kib else "",
-                   goal, verdict(os.path.getsize(exe) <= X86_BYTES) if goal else "")
-    report.sections.append(size_section(source))
+        exe_size(figures, os.path.join(bench.source, f"build/windows-{arch}"), arch, strip)
+    figures.sections.append(size_section(bench.source))
+
+
+def exe_size(figures, tree, arch, strip):
+    exe, floor_exe = os.path.join(tree, "zhmi.exe"), os.path.join(tree, "bench/floor_win32.exe")
+    figure = f"Stripped size, build/windows-{arch}/zhmi.exe"
+    goal = f"≤ {X86_BYTES:,} bytes" if arch == "x86" else ""
+    if not os.path.exists(exe):
+        figures.row(figure, "not measured", "", "", goal, f"not measured: no build/windows-{arch}")
+        return
+    kib = stripped_kib(exe, strip)
+    floor_kib = stripped_kib(floor_exe, strip) if os.path.exists(floor_exe) else None
+    figures.row(figure, f"{kib:.1f} KiB", f"{floor_kib:.1f} KiB" if floor_kib else "",
+                f"{kib / floor_kib:.2f} ×" if floor_kib else "",
+                goal, verdict(os.path.getsize(exe) <= X86_BYTES) if goal else "")
+
+
+def peaks(bench, figures, cycles):
     p, f = median_of(cycles, 0, "peak"), median_of(cycles, 1, "peak")
-    report.row(f"Peak memory (VmHWM after a cycle and the idle time, median of {args.cycle_runs})",
-               f"{p / 1024:.1f} MiB", f"{f / 1024:.1f} MiB", f"{p / f:.2f} ×", "≤ 1.1 ×", verdict(p <= 1.1 * f))
-    for wine in filter(None, wines.values()):
-        peaks = [side_by_side(wine_peak_run, [(wine.programs[0], display_a), (wine.programs[1], display_b)])
-                 for _ in range(args.cycle_runs)]
-        p, f = median_of(peaks, 0, "peak"), median_of(peaks, 1, "peak")
-        report.row(f"Peak memory, {wine.label} (VmHWM after a click and 5 s, median of {args.cycle_runs})",
-                   f"{p / 1024:.1f} MiB", f"{f / 1024:.1f} MiB", f"{p / f:.2f} ×", "", "")
+    figures.row(f"Peak memory (VmHWM after a cycle and the idle time, median of {bench.cycle_runs})",
+                f"{p / 1024:.1f} MiB", f"{f / 1024:.1f} MiB", f"{p / f:.2f} ×", "≤ 1.1 ×", verdict(p <= 1.1 * f))
+    for wine in bench.found_wines():
+        runs = [side_by_side(wine_peak_run, [(wine.programs[0], bench.displays[0]),
+                                             (wine.programs[1], bench.displays[1])])
+                for _ in range(bench.cycle_runs)]
+        p, f = median_of(runs, 0, "peak"), median_of(runs, 1, "peak")
+        figures.row(f"Peak memory, {wine.label} (VmHWM after a click and 5 s, median of {bench.cycle_runs})",
+                    f"{p / 1024:.1f} MiB", f"{f / 1024:.1f} MiB", f"{p / f:.2f} ×", "", "")
 
-    # The checks the per-tick claims rest on.
-    for folder, exe, claim in (
-            ("lib", "zhmi_tick_alloc_tests", "Heap allocations per tick after warm-up (3 whole cycles, headless)"),
-            ("widgetset/qt", "zhmi_tick_paint_checks", "Paint events on the QPushButton per tick (Qt, Xvfb)")):
-        outcome = subprocess.run([os.path.join(build, "tests", folder, exe)], env=env_for(display_a),
+
+def per_tick_checks(bench, figures):
+    """The checks the per-tick claims rest on."""
+    for folder, exe, claim, count in (
+            ("lib", "zhmi_tick_alloc_tests", "Heap allocations per tick after warm-up (3 whole cycles, headless)", "0"),
+            ("widgetset/qt", "zhmi_tick_paint_checks", "Paint events on the QPushButton per tick (Qt, Xvfb)", "1")):
+        outcome = subprocess.run([os.path.join(bench.build, "tests", folder, exe)], env=env_for(bench.displays[0]),
                                  capture_output=True, text=True)
-        report.row(claim, "0" if "alloc" in exe else "1", "", "", "0" if "alloc" in exe else "1",
-                   ("met" if outcome.returncode == 0 else "**not met**") + f" (tests/{folder}/{exe}: "
-                   f"{'passed' if outcome.returncode == 0 else 'FAILED'})")
+        passed = outcome.returncode == 0
+        figures.row(claim, count, "", "", count,
+                    verdict(passed) + f" (tests/{folder}/{exe}: {'passed' if passed else 'FAILED'})")
 
-    for wine in filter(None, wines.values()):
+
+def main():
+    args = arguments()
+    figures = Report()
+    print("start-up ...", flush=True)
+    bench = Bench(args)
+    startups(bench, figures)
+    if args.startup_only:
+        print(figures.table())
+        print("\n".join(figures.notes))
+        return
+    print("cpu over whole cycles ...", flush=True)
+    cycles = cycle_figures(bench, figures)
+    print("pacing ...", flush=True)
+    pacings(bench, figures)
+    sizes(bench, figures)
+    peaks(bench, figures, cycles)
+    per_tick_checks(bench, figures)
+    for wine in bench.found_wines():
         wine.stop()
-    write(args, report, notes, machine(build))
+    write(args, figures, machine(bench.build))
 
 
 def size_section(source):
@@ -459,27 +502,21 @@ def size_section(source):
     for arch in ("x86", "x64"):
         exe, link_map = (os.path.join(source, f"build/windows-{arch}/zhmi.{ext}") for ext in ("exe", "map"))
         if os.path.exists(exe) and os.path.exists(link_map):
-            columns.append((f"windows-{arch}", *size_report.report(exe, link_map)))
+            columns.append((f"windows-{arch}", *size_report.attribute(exe, link_map)))
     if not columns:
-        return "## What each part of the Windows exes costs\n\nNot measured: no Windows build with its link map.\n"
-    return ("## What each part of the Windows exes costs\n\n"
-            "Bytes of each stripped `zhmi.exe`, attributed by `bench/size_report.py` from the exe's section table "
-            "and the link map `zhmi.map` beside it: every input section the map places in a section of the file "
-            "counts to the part its object or library belongs to; what is left is headers and padding.\n\n"
-            + size_report.markdown_table(columns) + "\n")
+        return report.render("windows_sizes_unmeasured.md")
+    return report.render("windows_sizes.md", table=size_report.markdown_table(columns))
 
 
-def write(args, report, notes, info):
+def write(args, figures, info):
     with open(args.out, "w") as out:
-        out.write(open(os.path.join(os.path.dirname(__file__), "report_head.md")).read())
-        out.write("\n## Figures\n\n" + report.table() + "\n\n")
-        out.write("".join(section + "\n" for section in report.sections))
-        out.write("## Machine\n\n")
-        out.write("\n".join(f"- {key}: {value}" for key, value in info.items()))
-        out.write(f"\n- Measured: {time.strftime('%Y-%m-%d %H:%M %Z')}\n\n## Command\n\n```\n{args.command}\n```\n\n")
-        out.write("## Raw samples\n\n" + "\n".join(f"- {n}" for n in notes) + "\n")
-    print(report.table())
-    for section in report.sections:
+        out.write(report.render(
+            "performance.md", figures=figures.table(), sections="".join(section + "\n" for section in figures.sections),
+            machine="\n".join(f"- {key}: {value}" for key, value in info.items()),
+            measured=time.strftime('%Y-%m-%d %H:%M %Z'), command=args.command,
+            samples="\n".join(f"- {n}" for n in figures.notes)))
+    print(figures.table())
+    for section in figures.sections:
         print("\n" + section)
 
 

@@ -37,22 +37,24 @@ displays=()
 servers=()
 xvfb_dir=$(mktemp -d)
 cleanup() {
-  for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${servers[@]}"; do stop_xvfb "$pid"; done
   rm -rf "$xvfb_dir"
 }
 trap cleanup EXIT
-for _ in 1 2; do
-  start_xvfb 90 140 "$xvfb_dir" || { echo "run.sh: no X server of its own" >&2; exit 1; }
+for n in 1 2; do
+  mkdir "$xvfb_dir/$n"
+  start_xvfb "$xvfb_dir/$n" || { echo "run.sh: no X server of its own" >&2; exit 1; }
   servers+=("$xvfb")
   displays+=(":$display")
 done
 
-python3 "$source_dir/bench/measure.py" --source "$source_dir" --displays "${displays[0]},${displays[1]}" \
+python=(bash "$source_dir/scripts/lib/python.sh")
+"${python[@]}" "$source_dir/bench/measure.py" --source "$source_dir" --displays "${displays[0]},${displays[1]}" \
   --startup-runs "$startup_runs" --cycle-runs "$cycle_runs" "${only[@]}" \
   --command "bench/run.sh $startup_runs $cycle_runs" --out "$source_dir/docs/performance.md"
 
 # The web page against its floor in headless Chromium and Firefox ESR; a failure there leaves
 # those figures out.
 { cmake --preset web >/dev/null && cmake --build --preset web --target zhmi_page &&
-  /usr/bin/python3 "$source_dir/bench/web_measure.py" "$source_dir/build/web/page" "$source_dir/docs/performance-web.md" \
+  "${python[@]}" "$source_dir/bench/web_measure.py" "$source_dir/build/web/page" "$source_dir/docs/performance-web.md" \
     "$startup_runs" "$cycle_runs"; } || echo "run.sh: the web figures were not measured" >&2

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """size_report.py EXE MAP: what each part of a linked Windows program costs.
 
 Reads the section table of the PE file EXE and the GNU ld link map MAP that
@@ -13,8 +13,11 @@ Windows exe, in the benchmark's report.
 import collections
 import os
 import re
-import struct
 import sys
+
+import pefile
+
+import report
 
 # The first pattern that matches an input file's path names its part.
 PARTS = (
@@ -45,17 +48,13 @@ OUTPUT = re.compile(r"^(\.\S+)")
 
 
 def file_sections(path):
-    """{section name: bytes it occupies in the file} from the PE section table."""
-    data = open(path, "rb").read()
-    pe = struct.unpack_from("<I", data, 0x3C)[0]
-    count, = struct.unpack_from("<H", data, pe + 6)
-    optional_size, = struct.unpack_from("<H", data, pe + 20)
-    table = pe + 24 + optional_size
-    sections = {}
-    for i in range(count):
-        name, virtual_size, _, raw_size = struct.unpack_from("<8sIII", data, table + 40 * i)
-        sections[name.rstrip(b"\0").decode("ascii")] = min(virtual_size, raw_size) if virtual_size else raw_size
-    return len(data), sections
+    """The file's size and {section name: bytes it occupies in the file} from
+    the PE section table."""
+    with pefile.PE(path, fast_load=True) as pe:
+        sections = {section.Name.rstrip(b"\0").decode("ascii"):
+                    min(section.Misc_VirtualSize, section.SizeOfRawData) if section.Misc_VirtualSize
+                    else section.SizeOfRawData for section in pe.sections}
+    return os.path.getsize(path), sections
 
 
 def part_of(origin):
@@ -91,7 +90,7 @@ def map_contributions(path, kept):
     return parts
 
 
-def report(exe, link_map):
+def attribute(exe, link_map):
     total, sections = file_sections(exe)
     parts = map_contributions(link_map, {name for name, size in sections.items() if size})
     parts[HEADERS] = total - sum(parts.values())
@@ -104,18 +103,15 @@ def markdown_table(columns):
     names = [part for part, _ in columns[0][2].most_common()]
     names += sorted({part for _, _, parts in columns for part in parts} - set(names))
     names += [part for part in KEPT_OUT if part not in names]
-    lines = ["| Part | " + " | ".join(label for label, _, _ in columns) + " |",
-             "|---|" + "---:|" * len(columns)]
-    lines += ["| " + part + " | " + " | ".join(f"{parts[part]:,}" for _, _, parts in columns) + " |"
-              for part in names]
-    lines.append("| **total** | " + " | ".join(f"**{total:,}**" for _, total, _ in columns) + " |")
-    return "\n".join(lines)
+    rows = [[part] + [f"{parts[part]:,}" for _, _, parts in columns] for part in names]
+    rows.append(["**total**"] + [f"**{total:,}**" for _, total, _ in columns])
+    return report.table(["Part"] + [label for label, _, _ in columns], rows, right=range(1, len(columns) + 1))
 
 
 def main(paths):
     if not paths or len(paths) % 2:
         sys.exit(__doc__)
-    columns = [(exe, *report(exe, link_map)) for exe, link_map in zip(paths[::2], paths[1::2])]
+    columns = [(exe, *attribute(exe, link_map)) for exe, link_map in zip(paths[::2], paths[1::2])]
     print(markdown_table(columns))
 
 

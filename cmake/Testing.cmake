@@ -45,7 +45,19 @@ function(zhmi_on_own_display target)
   set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${ZHMI_OWN_DISPLAY}")
 endfunction()
 
-# The main window's caption, as the form description says it once for the
-# program and its tests (tests/support/caption.sh and caption.py read it too).
-file(STRINGS "${PROJECT_SOURCE_DIR}/src/Unit1.form" ZHMI_CAPTION REGEX "^  Caption = '.*'$" ENCODING UTF-8)
-string(REGEX REPLACE "^  Caption = '(.*)'$" "\\1" ZHMI_CAPTION "${ZHMI_CAPTION}")
+# The program's facts as the tests expect them (the caption, the form's place
+# and client area, the button's home, the tick, the cycle's length), read by
+# tests/support/facts.py from the form description and the cycle's table, as
+# ZHMI_* variables here and as the C++ tests' Facts.h.
+find_program(ZHMI_FACTS_PYTHON3 python3 REQUIRED)
+set(facts_reader "${PROJECT_SOURCE_DIR}/tests/support/facts.py")
+execute_process(COMMAND "${ZHMI_FACTS_PYTHON3}" "${facts_reader}" --cmake OUTPUT_FILE "${CMAKE_BINARY_DIR}/facts.cmake"
+  COMMAND_ERROR_IS_FATAL ANY)
+include("${CMAKE_BINARY_DIR}/facts.cmake")
+set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${facts_reader}"
+  "${PROJECT_SOURCE_DIR}/src/Unit1.form" "${PROJECT_SOURCE_DIR}/tests/support/CycleTable.h")
+configure_file("${PROJECT_SOURCE_DIR}/tests/support/Facts.h.in" "${CMAKE_BINARY_DIR}/facts/Facts.h" @ONLY)
+
+# The Python tests run through scripts/lib/python.sh: Debian's python3, for
+# Debian's packages, with the project's shared modules on PYTHONPATH.
+set(ZHMI_PYTHON bash "${PROJECT_SOURCE_DIR}/scripts/lib/python.sh")

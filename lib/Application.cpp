@@ -4,6 +4,7 @@
 
 #include "Errors.h"
 #include "FormStream.h"
+#include "Messages.h"
 #include "Registry.h"
 #include "ResourceNames.h"
 #include "Resources.h"
@@ -78,9 +79,7 @@ void TApplication::ReadDescription(TForm& form, const std::type_info& type) {
   if (std::optional<std::string_view> stream = Resource(resourcenames::FormResource(className)))
     formstream::Read(form, *stream);
   else if (RequireDerivedFormResource && typeid(form) != typeid(TForm))
-    throw EResNotFound("Form resource " + className +
-                       " not found. A form without a description is made by Application->CreateFormWithoutDescription. "
-                       "See the global variable RequireDerivedFormResource.");
+    throw EResNotFound(messages::FormResourceNotFound(className));
 }
 
 void TApplication::RemoveComponent(TComponent* component) {

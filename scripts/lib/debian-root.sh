@@ -3,9 +3,15 @@
 # debootstrap, and running a command of a root in a private mount namespace
 # with folders of the host bound inside it; nothing stays mounted on the host.
 #
-# The sourcing script sets name (for its messages), cache, root, log and
-# keyring, and defines root_emulator, which prints the emulator that runs the
-# root's programs, or nothing where they run natively.
+# The sourcing script sets name (for its messages), root and log, and
+# defines root_emulator, which prints the emulator that runs the root's
+# programs, or nothing where they run natively. The roots are kept in
+# ZHMI_I386_CACHE (/var/cache/zhmi).
+set -euo pipefail
+cache=${ZHMI_I386_CACHE:-/var/cache/zhmi}
+keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+# What apt and dpkg are given in a root while it is made.
+root_env=(PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive)
 
 die() { echo "$name: $*" >&2; exit 1; }
 
@@ -136,6 +142,35 @@ run_pass() {
   while IFS= read -r n; do
     pass+=("$n=${!n}")
   done < <(compgen -e | grep -E '^(DISPLAY|LANG|LC_[A-Z]+|WINE[A-Z_]*)$' || true)
+}
+
+# run_in_root BINDS... -- ENV... CMD...: runs CMD in the root with /proc,
+# /dev, /sys and BINDS bound inside and the environment of run_pass and ENV;
+# exits with CMD's status.
+run_in_root() {
+  binds=(/proc /dev /sys)
+  while [ "$1" != -- ]; do binds+=("$1"); shift; done
+  shift
+  run_pass
+  entry no "${binds[@]}" -- "${pass[@]}" "$@"
+  exec "${entry[@]}"
+}
+
+# start_making LOCK: the start of making a root, as root, one maker at a time
+# on the lock file LOCK in the cache.
+start_making() {
+  [ "$(id -u)" = 0 ] || die "making the root needs root"
+  mkdir -p "$cache"
+  exec 9>"$cache/$1"
+  flock 9
+}
+
+# host_mirror: sets url to the host's mirror, with a fresh log, for debootstrap.
+host_mirror() {
+  : >"$log"
+  command -v debootstrap >/dev/null || die "debootstrap is missing: scripts/provision/setup.sh test installs it"
+  url=$(mirror)
+  [ -n "$url" ] || die "no Debian mirror for $(host_suite) in the host's apt sources"
 }
 
 # bootstrap SUITE ARCH URL TARGET ENV...: a minimal Debian SUITE for ARCH in

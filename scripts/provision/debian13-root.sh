@@ -20,17 +20,13 @@
 #
 # Whatever is mounted is mounted in a private mount namespace. The roots and
 # apt's downloads are kept in ZHMI_I386_CACHE (/var/cache/zhmi).
-set -euo pipefail
-
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/debian-root.sh"
 name=debian13-root.sh
-cache=${ZHMI_I386_CACHE:-/var/cache/zhmi}
 minimal=$cache/debian13-minimal
 build=$cache/debian13-build
 archives=$cache/debian13-apt
 log=$cache/debian13.log
-keyring=/usr/share/keyrings/debian-archive-keyring.gpg
 root=$build
-source "$(dirname "${BASH_SOURCE[0]}")/../lib/debian-root.sh"
 root_emulator() { :; }
 
 # What the Linux preset's build and suite need, without what those packages
@@ -38,8 +34,6 @@ root_emulator() { :; }
 packages=(g++ cmake ninja-build qt6-base-dev qt6-qpa-plugins fonts-dejavu-core python3
           googletest libgtest-dev libbenchmark-dev libx11-dev xvfb xauth xdotool imagemagick x11-utils
           valgrind at-spi2-core python3-pyatspi dbus openbox wmctrl devscripts)
-
-root_env=(PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive)
 
 # in_root COMMAND...: apt and dpkg in the root, with apt's downloads kept.
 in_root() {
@@ -80,20 +74,15 @@ add_missing() {
 }
 
 make_all() {
-  [ "$(id -u)" = 0 ] || die "making the roots needs root"
-  mkdir -p "$cache" "$archives/partial"
-  exec 9>"$cache/debian13.lock"
-  flock 9
+  start_making debian13.lock
+  mkdir -p "$archives/partial"
   if [ -d "$minimal" ] && [ -d "$build" ]; then
     echo "$name: $minimal and $build are there"
     add_missing
     return
   fi
-  : >"$log"
-  command -v debootstrap >/dev/null || die "debootstrap is missing: scripts/provision/setup.sh test installs it"
   local url
-  url=$(mirror)
-  [ -n "$url" ] || die "no Debian mirror for $(host_suite) in the host's apt sources"
+  host_mirror
   SECONDS=0
   [ -d "$minimal" ] || make_minimal "$url"
   [ -d "$build" ] || make_build
@@ -109,10 +98,7 @@ case "${1:-}" in
     shift 2
     [ -d "$build" ] || die "no Debian 13 root at $build: run scripts/provision/setup.sh test"
     mkdir -p "$dir/build/debian13"
-    binds=(/proc /dev /sys "$dir" "$dir/build/debian13=$dir/build/linux")
-    run_pass
-    entry no "${binds[@]}" -- "${pass[@]}" "$@"
-    exec "${entry[@]}"
+    run_in_root "$dir" "$dir/build/debian13=$dir/build/linux" -- "$@"
     ;;
   fresh)
     scratch=$2 dir=$3
@@ -120,10 +106,7 @@ case "${1:-}" in
     [ -d "$minimal" ] || die "no Debian 13 root at $minimal: run scripts/provision/setup.sh test"
     mkdir -p "$scratch/changes" "$scratch/work" "$scratch/root"
     root=$scratch/root root_overlay=$minimal:$scratch/changes:$scratch/work
-    binds=(/proc /dev /sys "$dir" "$archives=/var/cache/apt/archives")
-    run_pass
-    entry no "${binds[@]}" -- "${pass[@]}" "${root_env[@]}" "$@"
-    exec "${entry[@]}"
+    run_in_root "$dir" "$archives=/var/cache/apt/archives" -- "${root_env[@]}" "$@"
     ;;
   root)
     echo "$build"

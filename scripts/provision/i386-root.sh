@@ -16,16 +16,12 @@
 # handler of a user namespace of their own routes them; nothing is registered
 # on the host. Whatever is mounted is mounted in a private mount namespace.
 # The root and the emulator are kept in ZHMI_I386_CACHE (/var/cache/zhmi).
-set -euo pipefail
-
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/debian-root.sh"
 name=i386-root.sh
-cache=${ZHMI_I386_CACHE:-/var/cache/zhmi}
 root=$cache/i386-root
 qemu=$cache/qemu-i386
 probe=$cache/i386-probe
 log=$cache/make.log
-keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-source "$(dirname "${BASH_SOURCE[0]}")/../lib/debian-root.sh"
 suite=$(host_suite)
 
 # The probe is the smallest static i386 program: it exits with status 42.
@@ -92,10 +88,9 @@ make_qemu() {
   return "$status"
 }
 
-# What apt, dpkg and Wine are given in the root while it is made.
+# Wine is given its settings in the root while it is made.
 mapfile -t wine_settings < <(grep -v '^#' "$(dirname "${BASH_SOURCE[0]}")/../../cmake/wine.env")
-root_env=(PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive
-          "${wine_settings[@]}")
+root_env+=("${wine_settings[@]}")
 
 # in_root COMMAND...: apt and dpkg in the root.
 in_root() {
@@ -125,10 +120,7 @@ make_root() {
 }
 
 make_all() {
-  [ "$(id -u)" = 0 ] || die "making the root needs root"
-  mkdir -p "$cache"
-  exec 9>"$cache/lock"
-  flock 9
+  start_making lock
   [ -x "$probe" ] || make_probe "$probe" || die "cannot build the i386 probe (binutils)"
   local m
   m=$(mode)
@@ -137,11 +129,8 @@ make_all() {
     echo "i386-root.sh: $root is there"
     return
   fi
-  : >"$log"
-  command -v debootstrap >/dev/null || die "debootstrap is missing: scripts/provision/setup.sh test installs it"
   local url
-  url=$(mirror)
-  [ -n "$url" ] || die "no Debian mirror for $suite in the host's apt sources"
+  host_mirror
   [ "$m" = native ] || [ -x "$qemu" ] || step "qemu-i386 from qemu-user of $(qemu_suite)" make_qemu "$url"
   [ -f "$root/usr/lib/wine/wine" ] && return
   SECONDS=0
@@ -157,10 +146,7 @@ case "${1:-}" in
     dir=$2
     shift 2
     [ -f "$root/usr/lib/wine/wine" ] || die "no i386 root at $root: run scripts/provision/setup.sh test"
-    binds=(/proc /dev /sys "$dir")
-    run_pass
-    entry no "${binds[@]}" -- "${pass[@]}" "$@"
-    exec "${entry[@]}"
+    run_in_root "$dir" -- "$@"
     ;;
   mode)
     mode

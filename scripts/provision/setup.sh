@@ -11,7 +11,7 @@ packages=(g++ cmake ninja-build qt6-base-dev fonts-dejavu-core python3)
 if [ "${1:-run}" = test ]; then
   packages+=(googletest libgtest-dev libbenchmark-dev libx11-dev xvfb xdotool imagemagick desktop-file-utils dpkg-dev lintian dpkg-repack
              mingw-w64 g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 wine wine64 openbox wmctrl
-             clang libclang-rt-dev valgrind at-spi2-core python3-pyatspi dbus orca gdb debootstrap
+             clang libclang-rt-dev valgrind at-spi2-core python3-pyatspi python3-pefile python3-psutil dbus orca gdb debootstrap
              emscripten nodejs chromium chromium-driver python3-selenium firefox-esr webkit2gtk-driver python3-websocket appstream faketime locales
              sway wtype wayvnc grim weston qt6-wayland)
   # Tools used alone, whose recommended packages would add hundreds: hardening-check and diffoscope.

@@ -8,7 +8,7 @@ set -euo pipefail
 program=$(realpath "$1")
 source "$(dirname "$0")/../support/window.sh"
 need_display
-expected="Form resource TForm1 not found. A form without a description is made by Application->CreateFormWithoutDescription. See the global variable RequireDerivedFormResource."
+expected=$fact_no_form_message
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -48,7 +48,7 @@ name=$(basename "$program")
 box=
 found_box_or_end() { box=$(own_window "$pid" "^$name\$") || ! kill -0 "$pid" 2>/dev/null; }
 wait_for 10 found_box_or_end && [ -n "$box" ] || fail "no message box titled $name"
-if own_window "$pid" "$caption" >/dev/null; then fail "the main window was shown"; fi
+if own_window "$pid" "$fact_caption" >/dev/null; then fail "the main window was shown"; fi
 timeout 10 xdotool windowfocus --sync "$box" key Return || fail "the message box did not take the focus and a Return within 10 s"
 reap
 [ "$status" -eq 1 ] || fail "exit status $status"

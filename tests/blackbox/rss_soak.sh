@@ -20,7 +20,7 @@ export QT_STYLE_OVERRIDE=Windows
 pid=
 trap '[ -z "$pid" ] || kill -KILL $pid 2>/dev/null || true' EXIT
 
-title=$caption
+title=$fact_caption
 fuzz=3%
 # Anonymous memory only: a leak grows the heap, while pages of mapped files
 # (libraries, fonts) come in as they are first touched.
@@ -29,8 +29,8 @@ rss_kb() { awk '/^RssAnon:/ { print $2 }' "/proc/$pid/status"; }
 "$program" >/dev/null 2>&1 &
 pid=$!
 await_window 60 || exit 1
-wait_for 10 box_is "$wid" "$fuzz" 50x50+5+5 || { echo "FAIL: the idle button is at $(button_box "$wid" "$fuzz")"; exit 1; }
-home=50x50+5+5
+wait_for 10 box_is "$wid" "$fuzz" $home_box || { echo "FAIL: the idle button is at $(button_box "$wid" "$fuzz")"; exit 1; }
+home=$home_box
 
 timeout 10 xdotool mousemove --window "$wid" 20 20 click 1
 wait_for 10 box_is_not "$wid" "$fuzz" "$home" || { echo "FAIL: the first click did not start the button"; exit 1; }

@@ -12,7 +12,7 @@ pid=
 trap 'rm -f "$err"; [ -z "$pid" ] || kill -KILL $pid 2>/dev/null || true' EXIT
 
 # animating: a screenshot shows the button away from its rest.
-animating() { local box; box=$(button) && [ "$box" != 50x50+5+5 ]; }
+animating() { local box; box=$(button) && [ "$box" != $home_box ]; }
 
 # check SIGNAL PROGRAM TITLE EXPECTED_STATUS [click]
 check() {
@@ -38,7 +38,7 @@ check() {
   echo "SIG$signal on '$title': exit status $status"
 }
 
-check TERM "$program" "$caption" 0 click
-check INT "$program" "$caption" 0 click
+check TERM "$program" "$fact_caption" 0 click
+check INT "$program" "$fact_caption" 0 click
 check TERM "$noform" "^$(basename "$noform")\$" 1
 echo PASS

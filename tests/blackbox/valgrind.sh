@@ -8,7 +8,7 @@ program=$1
 source "$(dirname "$0")/../support/window.sh"
 need_display
 command -v valgrind >/dev/null || lacking valgrind
-title=$caption
+title=$fact_caption
 log=$(mktemp)
 pid=
 trap 'rm -f "$log"; [ -z "$pid" ] || kill -KILL $pid 2>/dev/null || true' EXIT

@@ -90,7 +90,7 @@ TEST(EntryTest, RunsTheProgramUntilTheWindowIsClosed) {
     looped = true;
     ASSERT_NE(Form1, nullptr);
     EXPECT_TRUE(headless::IsShown(*Form1));
-    EXPECT_EQ(headless::ScreenCaption(*Form1->Button1), "ЖМИ");
+    EXPECT_EQ(headless::ScreenCaption(*Form1->Button1), facts::kButtonCaption);
     headless::Click(*Form1->Button1);
     headless::Advance(50 * 200);
     headless::Close(*Form1);
@@ -110,7 +110,7 @@ TEST(EntryTest, TheLoopGoesOnWhileTheWindowIsOpen) {
   EXPECT_EQ(ZhmiMain(), 0);
   EXPECT_TRUE(headless::RunGaveUp());
   EXPECT_EQ(headless::Now(), 60 * 60 * 1000);
-  EXPECT_EQ(O, 60 * 60 * 1000 / 50 % 385) << "the loop stopped dispatching ticks";
+  EXPECT_EQ(O, 60 * 60 * 1000 / facts::kIntervalMs % facts::kCycleTicks) << "the loop stopped dispatching ticks";
   RestartApplication();
 }
 

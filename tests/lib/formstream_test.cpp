@@ -88,15 +88,15 @@ TEST_F(FormStreamTest, TheProgramCarriesTheDesignedForm) {
   formstream::Read(form, *stream);
 
   EXPECT_EQ(form.GetName(), "Form1");
-  EXPECT_EQ(form.BoundsRect(), (widgetset::Bounds{300, 129, 300, 300}));
-  EXPECT_EQ(std::string(form.Caption).rfind("Задание с сайта https://", 0), 0u);
+  EXPECT_EQ(form.BoundsRect(), Designed);
+  EXPECT_EQ(std::string(form.Caption), facts::kCaption);
   EXPECT_EQ(form.LibraryVersion, "1.6.0.4");
   ASSERT_NE(form.Button1, nullptr);
   EXPECT_EQ(form.Button1->BoundsRect(), Home);
-  EXPECT_EQ(std::string(form.Button1->Caption), "ЖМИ");
+  EXPECT_EQ(std::string(form.Button1->Caption), facts::kButtonCaption);
   ASSERT_NE(form.Timer1, nullptr);
   EXPECT_FALSE(form.Timer1->Enabled);
-  EXPECT_EQ(form.Timer1->Interval, 50);
+  EXPECT_EQ(form.Timer1->Interval, facts::kIntervalMs);
   EXPECT_EQ(form.Timer1->DesignLeft, 38);
   EXPECT_EQ(form.Timer1->DesignTop, 51);
   EXPECT_TRUE(TNotifyEvent(form.Button1->OnClick));

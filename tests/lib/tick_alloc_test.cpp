@@ -62,10 +62,10 @@ TEST_F(TickAllocationTest, WholeCyclesOfTicksAllocateNothing) {
   Click();
   Ticks(400);  // warm-up past one wrap of the counter
   const long before = allocations;
-  Ticks(3 * 385);
+  Ticks(3 * facts::kCycleTicks);
   const long during = allocations - before;
   EXPECT_EQ(during, 0) << "heap allocations over three whole cycles of ticks";
-  EXPECT_EQ(Button(), ExpectedAfter(400 + 3 * 385)) << "the ticks did not run";
+  EXPECT_EQ(Button(), ExpectedAfter(400 + 3 * facts::kCycleTicks)) << "the ticks did not run";
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source tests/support/window.sh
-source scripts/lib/display.sh
 roots=scripts/provision/debian13-root.sh
 [ -d "$(bash "$roots" root)" ] || lacking "Debian 13 root ($(bash "$roots" root); scripts/provision/setup.sh test makes it)"
 
@@ -27,12 +26,10 @@ start=$SECONDS
 cmake --build --preset linux --target package
 deb=$(ls build/linux/zhmi_*.deb)
 scratch=$(mktemp -d /var/tmp/zhmi-debian13.XXXXXX)
-xvfb=
-trap '[ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null; rm -rf "$scratch"' EXIT
+trap 'rm -rf "$scratch"' EXIT
 fresh=(bash "$roots" fresh "$scratch" "$PWD")
 "${fresh[@]}" apt-get install -y -q "./$deb"
 "${fresh[@]}" dpkg-query -W qt6-wayland >/dev/null ||
   { echo "FAIL: installing $deb on Debian 13 did not bring qt6-wayland, which it recommends"; exit 1; }
-start_xvfb 260 289 "$scratch"
-DISPLAY=:$display bash tests/blackbox/blackbox.sh "$caption" "${fresh[@]}" /usr/bin/zhmi
+bash tests/support/own_display.sh bash scripts/lib/python.sh tests/scenario/run.py x -- "${fresh[@]}" /usr/bin/zhmi
 echo "debian13.sh: $deb installed on a fresh Debian 13 and passed the black-box check in $((SECONDS - start)) s"

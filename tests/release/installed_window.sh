@@ -11,7 +11,7 @@ program=$1
 caption_letters="416 41c 418"
 [ -n "${DISPLAY:-}" ] || { echo "FAIL: no X display in DISPLAY"; exit 1; }
 source "$(dirname "$0")/../support/window.sh"
-title=$caption
+title=$fact_caption
 fail() { echo "FAIL: $*"; exit 1; }
 
 scratch=$(mktemp -d)

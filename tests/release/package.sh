@@ -74,7 +74,6 @@ metainfo=$(dpkg -L zhmi | grep '\.metainfo\.xml$')
 report=$(appstreamcli validate --pedantic --strict --no-net --no-color "$metainfo") && ! grep -q '^[EWIP]:' <<<"$report" ||
   { echo "FAIL: appstreamcli says of $metainfo:"; echo "$report"; exit 1; }
 echo "$metainfo: $report"
-source tests/support/caption.sh
-bash tests/blackbox/blackbox.sh "$caption" /usr/bin/zhmi
+python3 tests/scenario/run.py x -- /usr/bin/zhmi
 bash tests/release/installed_window.sh /usr/bin/zhmi
 echo "the installed package works: $deb"

@@ -15,7 +15,7 @@ TEST_F(ClickTest, StopsAndResetsAtAnyMoment) {
     EXPECT_FALSE(Form1->Timer1->Enabled);
     EXPECT_EQ(headless::RunningTimers(), 0);
     EXPECT_EQ(Button(), Home);
-    EXPECT_EQ(Client(), (widgetset::Bounds{0, 0, 300, 300}));
+    EXPECT_EQ(Client(), ClientArea);
     EXPECT_EQ(O, 0);
     Ticks(1000);
     EXPECT_EQ(Button(), Home) << "a tick arrived after the stop";
@@ -61,9 +61,9 @@ TEST_F(ClickTest, RestoresTheWindowSizeAfterTheUserResizedIt) {
   headless::Resize(*Form1, 640, 480);
   EXPECT_EQ(Client(), (widgetset::Bounds{0, 0, 640, 480}));
   Click();
-  EXPECT_EQ(Client(), (widgetset::Bounds{0, 0, 300, 300}));
-  EXPECT_EQ(headless::ScreenBounds(*Form1).Width, 300);
-  EXPECT_EQ(headless::ScreenBounds(*Form1).Height, 300);
+  EXPECT_EQ(Client(), ClientArea);
+  EXPECT_EQ(headless::ScreenBounds(*Form1).Width, facts::kWidth);
+  EXPECT_EQ(headless::ScreenBounds(*Form1).Height, facts::kHeight);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Headless.h"
+#include "Messages.h"
 #include "Resources.h"
 #include "Startup.h"
 #include "Unit1.h"
@@ -10,9 +11,7 @@ int ZhmiMain();
 
 namespace {
 
-const char kMessage[] =
-    "Form resource TForm1 not found. A form without a description is made by "
-    "Application->CreateFormWithoutDescription. See the global variable RequireDerivedFormResource.";
+const std::string kMessage = messages::FormResourceNotFound("TForm1");
 
 TEST(MissingFormDescriptionTest, EndsWithTheMessageAndWithoutAWindow) {
   bool looped = false;

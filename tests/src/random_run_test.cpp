@@ -44,7 +44,7 @@ protected:
       headless::Advance(std::min<std::int64_t>(step(random), nextClick - headless::Now()));
       const int ticks = running ? static_cast<int>((headless::Now() - startedAt) / 50) : 0;
       ASSERT_EQ(Button(), ExpectedAfter(ticks)) << "at " << headless::Now() << " ms, " << ticks << " ticks in";
-      ASSERT_EQ(O, ticks % 385);
+      ASSERT_EQ(O, ticks % facts::kCycleTicks);
     }
   }
 };

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Errors.h"
+#include "Facts.h"
 #include "Headless.h"
 #include "Registry.h"
 #include "Startup.h"
@@ -19,7 +20,10 @@ inline std::ostream& operator<<(std::ostream& out, const Bounds& b) {
 }
 }  // namespace widgetset
 
-inline constexpr widgetset::Bounds Home{5, 5, 50, 50};
+inline constexpr widgetset::Bounds Home{facts::kHomeLeft, facts::kHomeTop, facts::kHomeSide, facts::kHomeSide};
+// The form as designed: its place and client area on the screen, and the client area in itself.
+inline constexpr widgetset::Bounds Designed{facts::kPlaceLeft, facts::kPlaceTop, facts::kClientWidth, facts::kClientHeight};
+inline constexpr widgetset::Bounds ClientArea{0, 0, facts::kClientWidth, facts::kClientHeight};
 
 // How many times `part` occurs in `text`, such as a message in what was written to standard error.
 inline int Count(const std::string& text, const std::string& part) {

@@ -11,8 +11,8 @@ source "$here/../../scripts/lib/display.sh"
 command -v Xvfb >/dev/null || lacking "Xvfb"
 dir=$(mktemp -d /tmp/zhmi-display.XXXXXX)
 xvfb=
-trap '[ -z "$xvfb" ] || { kill "$xvfb"; wait "$xvfb"; } 2>/dev/null; rm -rf "$dir"' EXIT
-start_xvfb 300 699 "$dir"
+trap 'stop_xvfb "$xvfb"; rm -rf "$dir"' EXIT
+start_xvfb "$dir"
 status=0
 DISPLAY=:$display "$@" || status=$?
 exit "$status"

@@ -5,7 +5,7 @@
 # background before it counts as the button (3% unless set).
 
 source "$(dirname "${BASH_SOURCE[0]}")/lacking.sh"
-source "$(dirname "${BASH_SOURCE[0]}")/caption.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/facts.sh"
 
 # need_display: ends the test as lacking when DISPLAY names no X display.
 need_display() { [ -n "${DISPLAY:-}" ] || lacking "X display in DISPLAY"; }
@@ -72,7 +72,7 @@ through_cycle() {
 # in_corner WINDOW FUZZ N: the button is seen by corner N, away from its rest; notes the box in shown_box.
 in_corner() {
   shown_box=$(button_box "$1" "$2") || return 1
-  [ "$(corner "$shown_box")" = "$3" ] && [ "$shown_box" != 50x50+5+5 ]
+  [ "$(corner "$shown_box")" = "$3" ] && [ "$shown_box" != $home_box ]
 }
 
 # answers_clicks WINDOW FUZZ HOME: the program in WINDOW still answers the

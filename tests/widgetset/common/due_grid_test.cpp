@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "Facts.h"
 #include "common/DueGrid.h"
 
 namespace {
@@ -18,8 +19,8 @@ namespace {
 using widgetset::DueGrid;
 using widgetset::GridClock;
 
-constexpr int kIntervalMs = 50;
-constexpr int kCycleTicks = 385;
+using facts::kCycleTicks;
+using facts::kIntervalMs;
 constexpr double kQuantumUs = 15625;
 // What a clock in fractions of a millisecond may lose in the sums.
 constexpr double kRoundingMs = 1e-6;

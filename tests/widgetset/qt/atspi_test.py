@@ -16,11 +16,12 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from caption import CAPTION  # noqa: E402
+from facts import CAPTION  # noqa: E402
+from facts import HOME as BUTTON_HOME  # noqa: E402
 from lacking import lacking  # noqa: E402
 
-HOME = (5, 5, 50, 50)
+# Left, top, width and height: the button is square.
+HOME = BUTTON_HOME + BUTTON_HOME[2:]
 
 
 def fail(message):

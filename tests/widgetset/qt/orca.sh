@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
-# orca.sh PROGRAM: the program as the Orca screen reader speaks it. Run in a
-# private D-Bus session (dbus-run-session); it starts an Xvfb of its own,
-# Orca with its speech sent nowhere but to its log, and the program, and
-# reads what Orca said: the window's caption with its role on start and the
-# button's name with its role once it has the focus. Then Space, typed with
-# Orca listening, must start the cycle and stop it, read back from
-# screenshots.
+# orca.sh PROGRAM: the program as the Orca screen reader speaks it. Run on an
+# X display of its own (own_display.sh) in a private D-Bus session
+# (dbus-run-session); it starts Orca with its speech sent nowhere but to its
+# log, and the program, and reads what Orca said: the window's caption with
+# its role on start and the button's name with its role once it has the
+# focus. Then Space, typed with Orca listening, must start the cycle and stop
+# it, read back from screenshots.
 set -uo pipefail
 here=$(dirname "$0")
 source "$here/../../support/window.sh"
-source "$here/../../../scripts/lib/display.sh"
-title=$caption
+title=$fact_caption
 command -v orca >/dev/null || lacking "orca"
 # Orca runs once a user on a machine: another one of this user's, in whatever
 # session, makes it refuse to start. One Orca test at a time on a machine
@@ -21,18 +20,13 @@ flock 9
 work=$(mktemp -d)
 pid=
 orca=
-xvfb=
 stop() {
   [ -z "$pid" ] || end_family "$pid"
   # Orca is killed: it keeps nothing worth an orderly end, and may be stuck.
   [ -z "$orca" ] || { kill -KILL $(family "$orca"); wait "$orca"; } 2>/dev/null
-  [ -z "$xvfb" ] || { kill "$xvfb"; wait "$xvfb"; } 2>/dev/null
   rm -rf "$work"
 }
 trap stop EXIT
-# ZHMI_ORCA_DISPLAYS_FROM and _TO bound the display numbers it may take.
-start_xvfb "${ZHMI_ORCA_DISPLAYS_FROM:-110}" "${ZHMI_ORCA_DISPLAYS_TO:-189}" "$work" || { echo "FAIL: no Xvfb of its own"; exit 1; }
-export DISPLAY=:$display
 # Orca's preferences and whatever it or its helpers keep stay in the test's folder.
 export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
 
@@ -65,7 +59,7 @@ wait_for 20 spoken "$title frame" || fail "Orca did not say '$title frame' withi
 wait_for 20 spoken "ЖМИ push button" || fail "Orca did not say 'ЖМИ push button' within 20 s"
 echo "Orca said '$title frame' and 'ЖМИ push button'"
 
-home=50x50+5+5
+home=$home_box
 wait_for 10 box_is "$wid" 3% "$home" || fail "the idle button is not at $home but at $(button)"
 xdotool key --clearmodifiers space 2>/dev/null
 wait_for 10 box_is_not "$wid" 3% "$home" || fail "Space did not start the cycle: the button stayed at $home"

@@ -94,12 +94,12 @@ protected:
 };
 
 TEST_F(QtTest, OpensWithTheDesignedGeometry) {
-  EXPECT_EQ(Window->frameGeometry().topLeft(), QPoint(300, 129));
-  EXPECT_EQ(Window->geometry().size(), QSize(300, 300));
-  EXPECT_TRUE(Window->windowTitle().startsWith(QString::fromUtf8("Задание с сайта https://")));
+  EXPECT_EQ(Window->frameGeometry().topLeft(), QPoint(facts::kPlaceLeft, facts::kPlaceTop));
+  EXPECT_EQ(Window->geometry().size(), QSize(facts::kClientWidth, facts::kClientHeight));
+  EXPECT_EQ(Window->windowTitle(), QString::fromUtf8(facts::kCaption));
   EXPECT_FALSE(QApplication::windowIcon().availableSizes().isEmpty());
   EXPECT_EQ(Button->geometry(), QRect(5, 5, 50, 50));
-  EXPECT_EQ(Button->text(), QString::fromUtf8("ЖМИ"));
+  EXPECT_EQ(Button->text(), QString::fromUtf8(facts::kButtonCaption));
   EXPECT_TRUE(Button->isVisible());
 }
 
@@ -107,7 +107,7 @@ TEST_F(QtTest, AssistiveTechnologySeesAPushButtonNamedZhmi) {
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(Button);
   ASSERT_NE(accessible, nullptr);
   EXPECT_EQ(accessible->role(), QAccessible::Button);
-  EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8("ЖМИ"));
+  EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(facts::kButtonCaption));
   EXPECT_TRUE(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
   QAccessibleInterface* frame = accessible->parent();
   ASSERT_NE(frame, nullptr);
@@ -123,7 +123,7 @@ TEST_F(QtTest, AClickAnimatesAndAnotherStopsAndResets) {
   Press();
   EXPECT_FALSE(Form1->Timer1->Enabled);
   EXPECT_EQ(Button->geometry(), QRect(5, 5, 50, 50));
-  EXPECT_EQ(Window->geometry().size(), QSize(300, 300));
+  EXPECT_EQ(Window->geometry().size(), QSize(facts::kClientWidth, facts::kClientHeight));
   QTest::qWait(300);
   EXPECT_EQ(O, 0) << "a tick arrived after the stop";
   EXPECT_EQ(Button->geometry(), QRect(5, 5, 50, 50));
@@ -161,11 +161,11 @@ TEST_F(QtTest, ResizingIsUndoneByAClick) {
   EXPECT_EQ(Form1->Height, 410);
   EXPECT_EQ(Button->geometry(), QRect(5, 5, 50, 50));
   Press();
-  EXPECT_EQ(Window->geometry().size(), QSize(300, 300));
+  EXPECT_EQ(Window->geometry().size(), QSize(facts::kClientWidth, facts::kClientHeight));
   QTest::qWait(200);
-  EXPECT_EQ(Window->geometry().size(), QSize(300, 300));
-  EXPECT_EQ(Form1->Width, 300);
-  EXPECT_EQ(Form1->Height, 300);
+  EXPECT_EQ(Window->geometry().size(), QSize(facts::kClientWidth, facts::kClientHeight));
+  EXPECT_EQ(Form1->Width, facts::kWidth);
+  EXPECT_EQ(Form1->Height, facts::kHeight);
 }
 
 // A tick handler that always fails opens one box at a time; behind it ticks
@@ -258,8 +258,8 @@ TEST_F(QtTest, AMoveByTheUserIsReportedToTheForm) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return Form1->Left == m.to.x() && Form1->Top == m.to.y(); }, 5000))
         << "moved by " << m.by << " to " << m.to.x() << ", " << m.to.y() << ", the window stands at "
         << Window->x() << ", " << Window->y() << " and the form says " << Form1->Left << ", " << Form1->Top;
-    EXPECT_EQ(Form1->Width, 300) << "moved by " << m.by;
-    EXPECT_EQ(Form1->Height, 300) << "moved by " << m.by;
+    EXPECT_EQ(Form1->Width, facts::kWidth) << "moved by " << m.by;
+    EXPECT_EQ(Form1->Height, facts::kHeight) << "moved by " << m.by;
   }
 }
 

@@ -43,7 +43,7 @@ protected:
 };
 
 TEST_F(Win32AccessibilityTest, TheButtonIsAPushButtonNamedZhmi) {
-  EXPECT_EQ(Text(Button), L"ЖМИ");
+  EXPECT_EQ(Text(Button), facts::kButtonCaptionWide);
   EXPECT_EQ(ClassName(Button), L"Button");
 
   const ComApartment apartment;
@@ -63,7 +63,7 @@ TEST_F(Win32AccessibilityTest, TheButtonIsAPushButtonNamedZhmi) {
   ZHMI_NEEDS(SUCCEEDED(nameRead), "name from get_accName: HRESULT 0x" << std::hex << nameRead);
   const std::wstring text = name ? std::wstring(name, SysStringLen(name)) : std::wstring();
   SysFreeString(name);
-  EXPECT_EQ(text, L"ЖМИ");
+  EXPECT_EQ(text, facts::kButtonCaptionWide);
 
   VARIANT role{};
   const HRESULT roleRead = accessible->get_accRole(self, &role);

@@ -17,7 +17,7 @@ helper=$3
 duration=${4:-60}
 source "$(dirname "$0")/../../support/window.sh"
 need_display
-title=$caption
+title=$fact_caption
 seed=${SOAK_SEED:-$RANDOM}
 RANDOM=$seed
 echo "seed $seed (SOAK_SEED=$seed repeats the clicks)"

@@ -219,12 +219,12 @@ protected:
 TEST_F(Win32Test, TheFormAndItsButtonAreWhereTheDescriptionPutsThem) {
   RECT frame;
   GetWindowRect(Window, &frame);
-  EXPECT_EQ(frame.left, 300);
-  EXPECT_EQ(frame.top, 129);
-  EXPECT_EQ(Client(), (widgetset::Bounds{0, 0, 300, 300}));
+  EXPECT_EQ(frame.left, facts::kPlaceLeft);
+  EXPECT_EQ(frame.top, facts::kPlaceTop);
+  EXPECT_EQ(Client(), ClientArea);
   EXPECT_EQ(GetWindowLongW(Window, GWL_STYLE) & (WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN),
             WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN);
-  EXPECT_EQ(Text(Window).rfind(L"Задание с сайта https://", 0), 0u) << Text(Window).size();
+  EXPECT_EQ(Text(Window), facts::kCaptionWide);
   EXPECT_NE(GetClassLongPtrW(Window, GCLP_HICON), 0);
   EXPECT_NE(GetClassLongPtrW(Window, GCLP_HICONSM), 0);
   // A class given no small icon gets one the system makes of the big one, so
@@ -233,7 +233,7 @@ TEST_F(Win32Test, TheFormAndItsButtonAreWhereTheDescriptionPutsThem) {
   EXPECT_EQ(GetClassLongPtrW(Window, GCLP_HICONSM), LoadedIcon(SM_CXSMICON));
 
   EXPECT_EQ(BoundsOf(Button), Home);
-  EXPECT_EQ(Text(Button), L"ЖМИ");
+  EXPECT_EQ(Text(Button), facts::kButtonCaptionWide);
   EXPECT_EQ(ClassName(Button), L"Button");
   EXPECT_EQ(GetWindowLongW(Button, GWL_STYLE) & (BS_TYPEMASK | WS_TABSTOP), BS_PUSHBUTTON | WS_TABSTOP);
   EXPECT_NE(SendMessageW(Button, WM_GETFONT, 0, 0), 0);
@@ -255,7 +255,7 @@ TEST_F(Win32Test, AClickAnimatesWithRealTimerMessagesAndAnotherStopsAndResets) {
   EXPECT_FALSE(Form1->Timer1->Enabled);
   EXPECT_EQ(O, 0);
   EXPECT_EQ(BoundsOf(Button), Home);
-  EXPECT_EQ(Client(), (widgetset::Bounds{0, 0, 300, 300}));
+  EXPECT_EQ(Client(), ClientArea);
 }
 
 // Ticks already queued when the timer stops must not reach the program.
@@ -349,8 +349,7 @@ TEST_F(Win32Test, EachExpiryReArmsTheTimerForTheNextDuePointAndAStopKillsIt) {
 // no longer maximised.
 TEST_F(Win32Test, AMaximisedOrMinimisedFormReportsItsBoundsAndComesBackNormal) {
   Show();
-  const widgetset::Bounds designed{300, 129, 300, 300};
-  ASSERT_EQ(FormBounds(Window), designed);
+  ASSERT_EQ(FormBounds(Window), Designed);
   struct Case {
     const char* what;
     int command;
@@ -362,21 +361,21 @@ TEST_F(Win32Test, AMaximisedOrMinimisedFormReportsItsBoundsAndComesBackNormal) {
     EXPECT_EQ(IsZoomed(Window), c.command == SW_MAXIMIZE) << c.what;
     EXPECT_EQ(IsIconic(Window), c.command == SW_MINIMIZE) << c.what;
     if (c.keepsDesigned)
-      EXPECT_EQ(Form1->BoundsRect(), designed) << c.what;
+      EXPECT_EQ(Form1->BoundsRect(), Designed) << c.what;
     else {
-      EXPECT_NE(FormBounds(Window), designed) << c.what;
+      EXPECT_NE(FormBounds(Window), Designed) << c.what;
       EXPECT_EQ(Form1->BoundsRect(), FormBounds(Window)) << c.what;
     }
     ShowWindow(Window, SW_RESTORE);
     PumpQueued();
-    EXPECT_EQ(FormBounds(Window), designed) << "restored from " << c.what;
-    EXPECT_EQ(Form1->BoundsRect(), designed) << "restored from " << c.what;
+    EXPECT_EQ(FormBounds(Window), Designed) << "restored from " << c.what;
+    EXPECT_EQ(Form1->BoundsRect(), Designed) << "restored from " << c.what;
   }
   ShowWindow(Window, SW_MAXIMIZE);
   PumpQueued();
   Click();
   EXPECT_FALSE(IsZoomed(Window)) << "a click left the form maximised";
-  EXPECT_EQ(Client(), (widgetset::Bounds{0, 0, 300, 300}));
+  EXPECT_EQ(Client(), ClientArea);
   EXPECT_EQ(Form1->BoundsRect(), FormBounds(Window));
 }
 
@@ -422,7 +421,7 @@ TEST_F(Win32Test, TheClientSizeReadsBackWhoeverSetsIt) {
     EXPECT_EQ(int(Form1->Height), c.height) << c.who;
   }
   Click();
-  EXPECT_EQ(Client(), (widgetset::Bounds{0, 0, 300, 300}));
+  EXPECT_EQ(Client(), ClientArea);
 }
 
 TEST_F(Win32Test, ClosingTheWindowEndsTheLoopAlsoMidAnimation) {

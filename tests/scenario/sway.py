@@ -1,0 +1,152 @@
+"""The scenario's adapter for sway on wlroots' headless backend: no X server
+in reach, the window placed by the compositor, floating unless tiled, on an
+output of the given scale. swaymsg reads its tree and sends its commands,
+wtype types, wayvnc with the project's RFB client moves the pointer, grim
+takes the screenshots."""
+
+import glob
+import json
+import os
+import shutil
+import subprocess
+
+import facts
+from compositor import Compositor, free_port
+from desktop import Desktop, Failure, read_surface, wait_for
+from lacking import lacking
+from rfb import Pointer
+
+TOOLS = ["sway", "swaymsg", "wtype", "wayvnc", "grim", "convert"]
+
+
+class Sway(Compositor):
+    """sway on a headless output of 1280 by 1024, floating zhmi's window when
+    FLOATING, at SCALE."""
+
+    def _start(self, floating, scale):
+        config = os.path.join(self.folder, "config")
+        with open(config, "w") as out:
+            out.write("xwayland disable\noutput HEADLESS-1 resolution 1280x1024\n")
+            if floating:
+                out.write('for_window [app_id="zhmi"] floating enable\n')
+        self.server = self.start(["sway", "-c", config], "compositor.log", WLR_BACKENDS="headless",
+                                 WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1")
+        self.env["SWAYSOCK"] = wait_for(30, "no IPC socket of sway", self._ipc_socket)
+        self.env["WAYLAND_DISPLAY"] = wait_for(30, "no Wayland socket of sway", self._wayland_socket)
+        wait_for(30, "no output HEADLESS-1", lambda: any(o["name"] == "HEADLESS-1" for o in self.msg("-t", "get_outputs")))
+        if scale != 1:
+            self.msg("output", "HEADLESS-1", "scale", str(scale))
+        self.pointer = self._vnc()
+
+    def _ipc_socket(self):
+        self._alive()
+        found = glob.glob(os.path.join(self.folder, "sway-ipc.*.sock"))
+        return found[0] if found else None
+
+    def msg(self, *arguments):
+        return json.loads(self.run("swaymsg", "-r", *arguments))
+
+    def _vnc(self):
+        port = free_port()
+        vnc = self.start(["wayvnc", "-o", "HEADLESS-1", "127.0.0.1", str(port)], "wayvnc.log")
+
+        def connected():
+            if vnc.poll() is not None:
+                raise Failure(f"wayvnc ended with status {vnc.returncode}:\n{self.log('wayvnc.log')}")
+            return Pointer("127.0.0.1", port)
+        return wait_for(30, "no connection to wayvnc", connected)
+
+    def window(self, pid):
+        """The node of sway's tree that is the window of process PID, or None."""
+        def nodes(node):
+            yield node
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                yield from nodes(child)
+        return next((n for n in nodes(self.msg("-t", "get_tree")) if n.get("pid") == pid), None)
+
+    def screenshot(self, x, y, width, height):
+        """The PNG of the layout's rectangle at (x, y), WIDTH by HEIGHT, in
+        the output's device pixels."""
+        return self.run("grim", "-g", f"{x},{y} {width}x{height}", "-")
+
+
+class SwayDesktop(Desktop):
+    name = "sway"
+
+    def __init__(self, options):
+        missing = [tool for tool in TOOLS if not shutil.which(tool)]
+        if missing:
+            lacking(f"{' '.join(missing)} (sway, wtype, wayvnc, grim, imagemagick)")
+        self.scale = options.scale
+        self.tiled = options.tiled
+        self.sway = Sway(not options.tiled, options.scale)
+        self.process = self.node = None
+        self.pressed = False
+
+    def __exit__(self, *_):
+        self.sway.close()
+        return False
+
+    def start(self, program):
+        # A Wayland session: no X server, and the session's type as a
+        # desktop's login sets it, from which Qt picks its platform.
+        self.process = self.sway.start([self.sway.reachable(os.path.abspath(program[0])), *program[1:]], "program.log",
+                                       XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="sway")
+
+    def window(self):
+        if self.process.poll() is not None:
+            raise Failure(f"the program ended with status {self.process.returncode}")
+        self.node = self.sway.window(self.process.pid)
+        return self.node
+
+    def await_window(self, seconds):
+        node = wait_for(seconds, f"a window of process {self.process.pid} in sway's tree", self.window)
+        pointer = self.sway.pointer
+        pointer.move(pointer.width - 1, pointer.height - 1)
+        if node["shell"] != "xdg_shell" or node["app_id"] != "zhmi" or not node["name"].startswith(facts.CAPTION):
+            raise Failure(f"the window is not a native one of app_id zhmi titled '{facts.CAPTION}': {node}")
+        return f"{node['shell']} app_id {node['app_id']} '{node['name']}' at {self.content()}"
+
+    def content(self):
+        """The window's content area in layout coordinates, (x, y, width,
+        height). Its surface may be smaller: sway then centres it there."""
+        node = self.window()
+        if not node:
+            raise Failure("the program's window is gone from sway's tree")
+        rect, content = node["rect"], node["window_rect"]
+        return rect["x"] + content["x"], rect["y"] + content["y"], content["width"], content["height"]
+
+    def client_expected(self):
+        # Tiled, the window fills its tile until the program sets its size
+        # back to the form's, as it does at the cycle's stop.
+        if self.tiled and not self.pressed:
+            tile = self.node["window_rect"]
+            return tile["width"] * self.scale, tile["height"] * self.scale
+        return tuple(v * self.scale for v in facts.CLIENT)
+
+    def look(self):
+        self.surface, *seen = read_surface(self.sway.screenshot(*self.content()))
+        return tuple(seen)
+
+    def click(self, x, y):
+        self.pressed = True
+        left, top = self.content()[:2]
+        pointer = self.sway.pointer
+        pointer.click(left * self.scale + self.surface[0] + x, top * self.scale + self.surface[1] + y)
+        pointer.move(pointer.width - 1, pointer.height - 1)
+
+    def key(self, name):
+        self.pressed = True
+        self.sway.run("wtype", "-k", name)
+
+    def close(self):
+        self.sway.msg(f"[pid={self.process.pid}]", "kill")
+
+    def status(self, seconds):
+        try:
+            return self.process.wait(seconds)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def logs(self):
+        return f"sway's log:\n{self.sway.log('compositor.log')}\nthe program's output:\n{self.sway.log('program.log')}"

@@ -1,0 +1,106 @@
+"""The scenario's adapter for weston's headless backend with its desktop
+shell, read back through weston's screenshooter. Weston cannot be driven:
+its headless backend offers no seat, nor a virtual-pointer or
+virtual-keyboard protocol to make one, and nothing outside its shell closes
+a client's window. That stays checked: should it come to offer either
+protocol, the adapter fails, asking for the scenario to be driven here."""
+
+import glob
+import os
+import re
+import shutil
+import subprocess
+
+import facts
+from compositor import Compositor
+from desktop import Desktop, Failure, read_surface, wait_for
+from lacking import lacking
+
+TOOLS = ["weston", "weston-screenshooter", "weston-info", "convert"]
+INPUT_PROTOCOLS = ["zwlr_virtual_pointer_manager_v1", "zwp_virtual_keyboard_manager_v1"]
+
+
+class Weston(Compositor):
+    """weston's headless backend on an output of 1280 by 1024 with a plain
+    background and no panel; its debugging protocols on, which its
+    screenshooter needs."""
+
+    def _start(self):
+        config = os.path.join(self.folder, "weston.ini")
+        with open(config, "w") as out:
+            out.write("[core]\nidle-time=0\n[shell]\nbackground-color=0xff3f3f3f\npanel-position=none\n")
+        self.server = self.start(["weston", "--backend=headless-backend.so", "--width=1280", "--height=1024",
+                                  "--use-pixman", "--debug", f"--config={config}", "--socket=wayland-1"],
+                                 "compositor.log")
+        self.env["WAYLAND_DISPLAY"] = wait_for(30, "no Wayland socket of weston", self._wayland_socket)
+
+    def interfaces(self):
+        """The interfaces weston offers its clients."""
+        return set(re.findall(r"interface: '(\w+)'", self.run("weston-info").decode()))
+
+    def screenshot(self):
+        """The PNG of the whole output, as weston's screenshooter writes it
+        into the folder it runs in."""
+        self.run("weston-screenshooter")
+        shots = glob.glob(os.path.join(self.folder, "wayland-screenshot-*.png"))
+        if len(shots) != 1:
+            raise Failure(f"weston's screenshooter left {len(shots)} screenshots, not one")
+        with open(shots[0], "rb") as shot:
+            png = shot.read()
+        os.remove(shots[0])
+        return png
+
+
+class WestonDesktop(Desktop):
+    name = "weston"
+
+    def __init__(self, _options):
+        missing = [tool for tool in TOOLS if not shutil.which(tool)]
+        if missing:
+            lacking(f"{' '.join(missing)} (weston, imagemagick)")
+        self.weston = Weston()
+        self.process = None
+
+    def __exit__(self, *_):
+        self.weston.close()
+        return False
+
+    def start(self, program):
+        interfaces = self.weston.interfaces()
+        if "xdg_wm_base" not in interfaces:
+            raise Failure(f"weston-info lists no xdg_wm_base among weston's interfaces: {sorted(interfaces)}")
+        offered = [name for name in INPUT_PROTOCOLS if name in interfaces]
+        if offered:
+            raise Failure(f"weston now offers {', '.join(offered)}: drive the black-box scenario on it")
+        self.seat = "a seat (wl_seat) with no device behind it" if "wl_seat" in interfaces else "no seat (wl_seat)"
+        # Qt draws the frame itself on weston; without it the screenshot's one
+        # surface on the background is the client area.
+        self.process = self.weston.start([self.weston.reachable(os.path.abspath(program[0])), *program[1:]],
+                                         "program.log", XDG_SESSION_TYPE="wayland",
+                                         QT_WAYLAND_DISABLE_WINDOWDECORATION="1")
+
+    def await_window(self, seconds):
+        wait_for(seconds, "a surface on weston's background", self.look, lambda seen: "x" in seen[0])
+        return "the one surface on weston's background"
+
+    def client_expected(self):
+        return facts.CLIENT
+
+    def look(self):
+        if self.process.poll() is not None:
+            raise Failure(f"the program ended with status {self.process.returncode}")
+        return read_surface(self.weston.screenshot())[1:]
+
+    def click(self, x, y):
+        raise NotImplementedError(f"weston's headless backend offers {self.seat},"
+                                  f" neither {' nor '.join(INPUT_PROTOCOLS)}, and no way to close a client's window"
+                                  " from outside its shell")
+
+    def status(self, seconds):
+        try:
+            return self.process.wait(seconds)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def logs(self):
+        return f"weston's log:\n{self.weston.log('compositor.log')}\nthe program's output:\n{self.weston.log('program.log')}"

@@ -1,0 +1,150 @@
+"""The scenario's adapters for X11 desktops, on the X server that DISPLAY
+names (each test has one of its own): bare X with no window manager, and
+openbox. xdotool clicks and types, ImageMagick's import takes the window's
+own image; the program's window is found only among those of the process the
+test started and of the processes it started (Wine runs a program in a
+child). Every call to the display runs under a limit, so that a server or a
+window manager that stops answering fails the call instead of hanging."""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+
+import facts
+from desktop import Desktop, Failure, read_client, wait_for
+from lacking import lacking
+
+TOOLS = ["xdotool", "xwininfo", "xprop", "wmctrl", "import", "convert"]
+
+
+def x(*command, check=False):
+    """The output of an X client COMMAND, or "" when it fails."""
+    done = subprocess.run(command, capture_output=True, timeout=10)
+    if check and done.returncode:
+        raise Failure(f"{' '.join(command)} failed: {done.stderr.decode().strip()}")
+    return done.stdout.decode() if done.returncode == 0 else ""
+
+
+def family(pid):
+    """PID and every process it started, and theirs."""
+    children = subprocess.run(["pgrep", "-P", str(pid)], capture_output=True, text=True).stdout.split()
+    return [pid] + [p for child in children for p in family(int(child))]
+
+
+def root_property(name):
+    return re.sub(r"^[^=#]*[=#] ", "", x("xprop", "-root", name).strip())
+
+
+class BareX(Desktop):
+    name = "bare X"
+
+    def __init__(self, options):
+        if not os.environ.get("DISPLAY"):
+            lacking("X display in DISPLAY")
+        missing = [tool for tool in TOOLS if not shutil.which(tool)]
+        if missing:
+            lacking(f"{' '.join(missing)} (xdotool, x11-utils, wmctrl, imagemagick)")
+        self.wine = options.wine
+        self.scale = options.scale
+        # Wine's button border may stand a pixel off, and its face strays
+        # further from the window's colour than Qt's.
+        if self.wine:
+            self.slack, self.fuzz = 1, "10%"
+        self.folder = tempfile.mkdtemp(prefix="zhmi-x11-")
+        self.process = self.wid = None
+
+    def __exit__(self, *_):
+        if self.process:
+            self.end(family(self.process.pid))
+        shutil.rmtree(self.folder, ignore_errors=True)
+        return False
+
+    def end(self, pids):
+        """Ends the program's processes PIDS; those that outlive a TERM by
+        10 s, as one whose handler of it hangs, are killed."""
+        for signal in ("TERM", "KILL"):
+            for pid in reversed(pids):
+                subprocess.run(["kill", f"-{signal}", str(pid)], capture_output=True)
+            try:
+                self.process.wait(10)
+                return
+            except subprocess.TimeoutExpired:
+                pass
+
+    def start(self, program):
+        env = dict(os.environ, QT_SCALE_FACTOR=str(self.scale)) if self.scale != 1 else None
+        with open(os.path.join(self.folder, "program.log"), "w") as log:
+            self.process = subprocess.Popen(program, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT, env=env)
+
+    def ended(self):
+        return self.process.poll() is not None
+
+    def titled_windows(self, visible):
+        """The windows titled with the caption of the program's processes."""
+        only = ["--onlyvisible"] if visible else []
+        return [w for p in family(self.process.pid)
+                for w in x("xdotool", "search", "--all", *only, "--pid", str(p), "--name", facts.CAPTION).split()]
+
+    def seen(self):
+        """What the display holds of the program, for a failure's message."""
+        said = ["the program has ended" if self.ended() else "the program runs"]
+        for w in self.titled_windows(False):
+            state = re.search(r"Map State: (\w+)", x("xwininfo", "-id", w))
+            said.append(f"its window {w} is {state[1] if state else 'gone'}")
+        managed = root_property("_NET_CLIENT_LIST")
+        said.append(f"the window manager manages [{managed}]" if managed else "no window manager lists its windows")
+        return "; ".join(said)
+
+    def await_window(self, seconds):
+        """Fails, saying what it saw, when SECONDS pass or the program ends
+        first, or as soon as its window has been there unmapped for 20
+        seconds: a window that no one maps, or that a window manager did not
+        take."""
+        limit, unmapped_since = time.monotonic() + seconds, None
+        while not self.titled_windows(True):
+            now = time.monotonic()
+            if self.ended() or now >= limit:
+                raise Failure(f"no window titled '{facts.CAPTION}' shown in {seconds} s: {self.seen()}")
+            unmapped_since = (unmapped_since or now) if self.titled_windows(False) else None
+            if unmapped_since and now - unmapped_since >= 20:
+                raise Failure(f"the window titled '{facts.CAPTION}' stayed unmapped for 20 s: {self.seen()}")
+            time.sleep(0.1)
+        self.wid = self.titled_windows(True)[0]
+        return f"{self.wid} '{facts.CAPTION}' class {x('xprop', '-id', self.wid, 'WM_CLASS').split('=')[-1].strip()}"
+
+    def client_expected(self):
+        # Under Wine with no window manager, Wine draws the frame itself.
+        return None if self.wine else tuple(v * self.scale for v in facts.CLIENT)
+
+    def look(self):
+        if self.ended():
+            raise Failure(f"the program ended with status {self.process.returncode}")
+        png = subprocess.run(["import", "-window", self.wid, "png:-"], capture_output=True, timeout=10).stdout
+        if not png:
+            raise Failure(f"no screenshot of window {self.wid}: {self.seen()}")
+        return read_client(png, self.fuzz)
+
+    def click(self, x_, y):
+        x("xdotool", "mousemove", "--window", self.wid, str(x_), str(y), "click", "1", check=True)
+
+    def key(self, name):
+        x("xdotool", "windowfocus", "--sync", self.wid, check=True)
+        x("xdotool", "key", name, check=True)
+
+    def close(self):
+        if not self.wine:
+            raise NotImplementedError("bare X has no window manager, and nothing else closes a window as a user does")
+        x("xdotool", "key", "--window", self.wid, "alt+F4", check=True)
+
+    def status(self, seconds):
+        try:
+            return self.process.wait(seconds)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def logs(self):
+        with open(os.path.join(self.folder, "program.log"), errors="replace") as log:
+            return f"the display: {self.seen()}\nthe program's output:\n{log.read()[-2000:]}"
