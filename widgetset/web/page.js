@@ -56,7 +56,7 @@ var zhmiPage = {
     if (!zhmiPage.taken.has(frame)) frame.hidden = true;
     var title = zhmiPage.element('div', 'zhmi-title', frame);
     var icon = zhmiPage.element('img', 'zhmi-icon', title);
-    zhmiPage.set(icon, 'alt', '');
+    if (!icon.hasAttribute('alt')) icon.alt = '';
     zhmiPage.set(icon, 'srcset', zhmiPage.iconSet());
     win.caption = zhmiPage.element('h1', 'zhmi-caption', title);
     // The cross is only drawn, hidden from assistive technology; the button is

@@ -26,9 +26,10 @@ from page_hash import source_hash, style_of
 HERE = os.path.dirname(os.path.abspath(__file__))
 WORKER = "zhmi-sw.js"
 MANIFEST = "zhmi.webmanifest"
-# The files the worker keeps: all the page needs to start; the manifest's
-# large icons are fetched by the browser itself when the page is installed.
-KEPT_ICONS = ("zhmi-16.png", "zhmi-32.png")
+# The title bar's icons, which the worker keeps as the page shows them; the
+# manifest's large ones are fetched by the browser itself when the page is
+# installed, and not kept.
+TITLE_ICONS = ("zhmi-16.png", "zhmi-32.png")
 
 
 def expect(condition, what):
@@ -37,12 +38,17 @@ def expect(condition, what):
 
 
 def integrity(data):
-    return "sha384-" + base64.b64encode(hashlib.sha384(data).digest()).decode("ascii")
+    return "sha256-" + base64.b64encode(hashlib.sha256(data).digest()).decode("ascii")
 
 
 def read(path, mode="r"):
     with open(path, mode, **({} if "b" in mode else {"encoding": "utf-8"})) as f:
         return f.read()
+
+
+def uncommented(name):
+    """One of the page's scripts here, without its comment lines, which are for its reader here."""
+    return "".join(line for line in read(os.path.join(HERE, name)).splitlines(True) if not line.lstrip().startswith("//"))
 
 
 def write_stand_in(page, stand_in):
@@ -58,7 +64,7 @@ def write_stand_in(page, stand_in):
 def write_loader(page, script_name, script, wasm):
     tag = '<script async type="text/javascript" src="%s"></script>' % script_name
     expect(page.count(tag) == 1 and page.count("script-src 'self'") == 1, "does not load %s as expected" % script_name)
-    loader = read(os.path.join(HERE, "page_loader.js"))
+    loader = uncommented("page_loader.js")
     for name, value in (("SCRIPT", script_name), ("SCRIPT_HASH", integrity(script)), ("WASM_HASH", integrity(wasm)),
                         ("WORKER", WORKER)):
         loader = loader.replace("@%s@" % name, value)
@@ -69,14 +75,14 @@ def write_loader(page, script_name, script, wasm):
 def manifest(caption, program, start):
     fields = json.loads(read(os.path.join(HERE, "page.webmanifest")))
     fields.update(name=caption, short_name=program, start_url=start, scope="./", id=start)
-    return json.dumps(fields, ensure_ascii=False, indent=2) + "\n"
+    return json.dumps(fields, ensure_ascii=False, separators=(",", ":"))
 
 
 def worker(folder, names):
     files = {name: integrity(read(os.path.join(folder, name), "rb")) for name in names}
     build = hashlib.sha256(json.dumps(files, sort_keys=True).encode()).hexdigest()[:16]
-    text = read(os.path.join(HERE, "page_worker.js"))
-    return text.replace("@FILES@", json.dumps(files, indent=2)).replace("@BUILD@", build)
+    text = uncommented("page_worker.js")
+    return text.replace("@FILES@", json.dumps(files)).replace("@ICONS@", json.dumps(TITLE_ICONS)).replace("@BUILD@", build)
 
 
 def write(folder, name, text):
@@ -96,4 +102,4 @@ write(folder, page_name, page)
 for path in [script_file, wasm_file] + icons:
     shutil.copyfile(path, os.path.join(folder, os.path.basename(path)))
 write(folder, MANIFEST, manifest(stand_in["caption"], os.path.splitext(page_name)[0], page_name))
-write(folder, WORKER, worker(folder, [page_name, script_name, wasm_name, MANIFEST, *KEPT_ICONS]))
+write(folder, WORKER, worker(folder, [page_name, script_name, wasm_name, MANIFEST, *TITLE_ICONS]))

@@ -3,17 +3,26 @@
 // so that it starts with no network. A new build's worker keeps its own
 // files whole before it is installed, and takes over once no page of the
 // old one is open, when it drops the old files: a page is never served
-// files of two builds.
+// files of two builds. Of the title bar's icons it keeps those the page has
+// shown, one for each density of screen it was shown on, rather than fetch
+// an icon no screen has asked for.
 'use strict';
 const FILES = @FILES@;
+const ICONS = @ICONS@;
 const KEPT = 'zhmi-@BUILD@';
 
+function keep(cache, name, options) {
+  return fetch(name, Object.assign({integrity: FILES[name]}, options)).then(answer => {
+    if (!answer.ok) throw new Error(name + ': ' + answer.status);
+    return cache.put(name, answer.clone()).then(() => answer);
+  });
+}
+
 addEventListener('install', event => {
-  event.waitUntil(caches.open(KEPT).then(cache => Promise.all(Object.entries(FILES).map(([name, hash]) =>
-    fetch(name, {cache: 'no-cache', integrity: hash}).then(answer => {
-      if (!answer.ok) throw new Error(name + ': ' + answer.status);
-      return cache.put(name, answer);
-    })))).catch(error => caches.delete(KEPT).then(() => { throw error; })));
+  event.waitUntil(caches.open(KEPT).then(cache => Promise.all(Object.keys(FILES).map(name =>
+    ICONS.includes(name) ? keep(cache, name, {cache: 'only-if-cached', mode: 'same-origin'}).catch(() => {})
+                         : keep(cache, name, {cache: 'no-cache'}))))
+    .catch(error => caches.delete(KEPT).then(() => { throw error; })));
 });
 
 addEventListener('activate', event => {
@@ -27,5 +36,6 @@ addEventListener('fetch', event => {
   const name = url.pathname.slice(scope.pathname.length);
   if (event.request.method !== 'GET' || url.origin !== scope.origin || !url.pathname.startsWith(scope.pathname) ||
       !Object.hasOwn(FILES, name)) return;
-  event.respondWith(caches.open(KEPT).then(cache => cache.match(name)).then(kept => kept || fetch(event.request)));
+  event.respondWith(caches.open(KEPT).then(cache => cache.match(name).then(kept =>
+    kept || (ICONS.includes(name) ? keep(cache, name, {}) : fetch(event.request)))));
 });

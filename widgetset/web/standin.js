@@ -43,6 +43,7 @@ class Element {
   set textContent(value) { this.children = []; this.text = value; }
   get firstChild() { return this.children[0]; }
   setAttribute(name, value) { this.attributes.set(name, String(value)); }
+  hasAttribute(name) { return this.attributes.has(name); }
   appendChild(child) { child.parent = this; this.children.push(child); return child; }
   addEventListener() {}
   // Only a tag name is asked for, as show() asks for the first button.

@@ -52,12 +52,13 @@ ACTIVE = "return navigator.serviceWorker.controller !== null;"
 # The build of the page shown: the hash its html names its script by, and
 # whether the script is the second build's.
 BUILD = "return [document.querySelector('script[src]').integrity, typeof zhmiSecondBuild !== 'undefined'];"
+ICON_SHOWN = "const icon = document.querySelector('.zhmi-icon'); return icon.complete && icon.naturalWidth > 0;"
 ERROR = "const text = document.querySelector('dialog[open] .zhmi-error-text'); return text && text.textContent;"
 
 
 def integrity(path):
     with open(path, "rb") as f:
-        return "sha384-" + base64.b64encode(hashlib.sha384(f.read()).digest()).decode("ascii")
+        return "sha256-" + base64.b64encode(hashlib.sha256(f.read()).digest()).decode("ascii")
 
 
 class GoneHandler(Handler):
@@ -153,6 +154,7 @@ class InstalledPageTest(unittest.TestCase):
             self.page.offline(True)
         self.open()
         self.assert_the_cycle_runs()
+        self.page.wait(ICON_SHOWN, LIMIT_S)
 
     # The page is served from what the first build's worker keeps while the
     # second's keeps its own; once no page of the first is open, the second

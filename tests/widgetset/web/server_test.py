@@ -51,6 +51,20 @@ class ServerTest(unittest.TestCase):
             with self.subTest(path=path):
                 self.assertEqual(self.get(path), (200, kind))
 
+    # A file is named by a tag of its content; asked for again with that
+    # tag, it is answered without its body, with another, whole.
+    def test_answers_a_file_unchanged_since_the_browser_s_copy_without_its_body(self):
+        with urllib.request.urlopen(self.url + "/zhmi.wasm", timeout=10) as answer:
+            tag, body = answer.headers["ETag"], answer.read()
+        for sent, status, length in ((tag, 304, 0), ('"another"', 200, len(body))):
+            with self.subTest(sent=sent):
+                request = urllib.request.Request(self.url + "/zhmi.wasm", headers={"If-None-Match": sent})
+                try:
+                    with urllib.request.urlopen(request, timeout=10) as answer:
+                        self.assertEqual((answer.status, len(answer.read())), (status, length))
+                except urllib.error.HTTPError as error:
+                    self.assertEqual((error.code, len(error.read())), (status, length))
+
     def test_answers_404_for_anything_else(self):
         # The build's own files sit beside the page's folder.
         for name in ("CMakeCache.txt", "build.ninja", "zhmi.js", "zhmi.wasm"):
