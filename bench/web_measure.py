@@ -10,6 +10,7 @@ page's folder (build/web/page), every file of which the page may load. Each
 start-up is a first visit from about:blank, the cache off and every file sent
 whole; in each engine the runs of the two pages alternate, so that whatever
 else the machine does falls on both alike. STARTUP_RUNS below 41 count as 41.
+Given a file of kept figures (RUNS.json) in their place, writes their report.
 """
 import gzip
 import json
@@ -309,32 +310,53 @@ def size_section(page, files):
                                              wasm_sections(os.path.join(page, "zhmi.wasm"))))
 
 
-def main():
-    page, out = sys.argv[1], sys.argv[2]
-    startup_runs = max(MIN_STARTUPS, int(sys.argv[3]) if len(sys.argv) > 3 else 0)
-    cycle_runs = int(sys.argv[4]) if len(sys.argv) > 4 else 1
+def run_all(page, startup_runs, cycle_runs):
+    """Every engine's runs; their figures are also kept in a file of their
+    own, so that a report that cannot be written loses no run."""
     floor = floor_folder()
     server = PageServer(page, floor, handler=FirstVisitHandler)
+    load = [os.getloadavg()[0]]
     try:
         urls = {"program": server.url + "zhmi.html", "floor": server.url + "floor_web.html"}
-        results = {name: measure(name, urls, startup_runs, cycle_runs) for name in ENGINES}
+        results = {"engines": {name: measure(name, urls, startup_runs, cycle_runs) for name in ENGINES}}
     finally:
         server.stop()
         shutil.rmtree(floor, ignore_errors=True)
-    # The runs' own figures are kept, so that a report that cannot be written loses no run.
+    results["load"] = load + [os.getloadavg()[0]]
     with tempfile.NamedTemporaryFile("w", prefix="zhmi-web-measure.", suffix=".json", delete=False) as f:
         json.dump(results, f)
-    print("web_measure.py: the runs' figures are in " + f.name, file=sys.stderr)
+    print("web_measure.py: the runs' figures are kept in %s (web_measure.py %s OUT.md %s writes their report again)"
+          % (f.name, page, f.name), file=sys.stderr)
+    return results
+
+
+def write_report(page, out, results):
+    measured = results["engines"]
+    startup_runs = len(next(iter(measured.values()))["starts"]["program"])
+    cycle_runs = len(next(iter(measured.values()))["cycles"]["program"])
     first_visit = [r for r in file_sizes(page) if r[0] not in NOT_LOADED]
     parts = [report.render("performance_web.md", runs=startup_runs,
-                           engines=", ".join(TITLES[name] for name in ENGINES))]
-    parts += [engine_section(name, results[name], startup_runs, cycle_runs) for name in ENGINES]
+                           engines=", ".join(TITLES[name] for name in measured),
+                           load="%.1f at the start and %.1f at the end" % tuple(results["load"]))]
+    parts += [engine_section(name, measured[name], startup_runs, cycle_runs) for name in measured]
     parts += [report.render(name) for name in ("web_stalls.md", "web_first_frame.md", "web_harnesses.md")]
     parts += [size_section(page, first_visit), report.render("web_build_options.md")]
     text = "\n".join(parts)
     print(text)
     with open(out, "w", encoding="utf-8") as f:
         f.write(text)
+
+
+def main():
+    page, out = sys.argv[1], sys.argv[2]
+    if len(sys.argv) > 3 and sys.argv[3].endswith(".json"):
+        with open(sys.argv[3], encoding="utf-8") as f:
+            results = json.load(f)
+    else:
+        startup_runs = max(MIN_STARTUPS, int(sys.argv[3]) if len(sys.argv) > 3 else 0)
+        cycle_runs = int(sys.argv[4]) if len(sys.argv) > 4 else 1
+        results = run_all(page, startup_runs, cycle_runs)
+    write_report(page, out, results)
 
 
 if __name__ == "__main__":
