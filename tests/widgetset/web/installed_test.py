@@ -152,7 +152,10 @@ class InstalledPageTest(unittest.TestCase):
         GoneHandler.gone = True
         if self.page.can("devtools"):
             self.page.offline(True)
-        self.open()
+        try:
+            self.open()
+        except Exception as error:  # noqa: BLE001 (each engine's driver has its own kind of failure to load)
+            self.fail("the page did not load with the network gone: %s" % str(error).splitlines()[0])
         self.assert_the_cycle_runs()
         self.page.wait(ICON_SHOWN, LIMIT_S)
 
