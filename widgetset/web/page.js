@@ -66,7 +66,7 @@ var zhmiPage = {
     zhmiPage.set(close, 'title', 'Закрыть');
     zhmiPage.set(zhmiPage.element('span', '', close), 'textContent', '\u2715');
     close.firstChild.setAttribute('aria-hidden', 'true');
-    var client = win.client = zhmiPage.element('div', 'zhmi-client', frame);
+    win.client = zhmiPage.element('div', 'zhmi-client', frame);
     close.addEventListener('click', function() { zhmiPage.close(win); });
     ['right', 'bottom', 'corner'].forEach(function(edge) { zhmiPage.resizeBy(win, edge); });
     zhmiPage.windows.set(handle, win);
