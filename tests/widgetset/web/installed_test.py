@@ -5,9 +5,10 @@ the first whole; and a wasm of an older build beside a new html is refused.
 Each test has a browser and a copy of the page's folder of its own, served
 by a server that can be made to answer nothing, as a network that is gone.
 
-installed_test.py ENGINE PAGE_DIR LINKED_HTML STANDIN: ENGINE is chromium or
-firefox (which has no installability to ask for, and is taken offline by its
-server only); PAGE_DIR the page's folder (build/web/page); LINKED_HTML and
+installed_test.py ENGINE PAGE_DIR LINKED_HTML STANDIN: ENGINE is chromium,
+firefox or webkit (which needs DISPLAY); only Chromium is asked whether the
+page is installable, and taken offline by DevTools as well as by its server;
+PAGE_DIR the page's folder (build/web/page); LINKED_HTML and
 STANDIN what the build wrote the folder from (build/web/zhmi.html and
 build/web/widgetset/web/standin.json), from which the test writes a second
 build.
@@ -69,7 +70,10 @@ class GoneHandler(Handler):
         if self.gone:
             self.close_connection = True
             return
-        super().answer(with_body)
+        try:
+            super().answer(with_body)
+        except (BrokenPipeError, ConnectionResetError):
+            pass  # The browser left the page while a file was on its way.
 
 
 class InstalledPageTest(unittest.TestCase):
