@@ -109,7 +109,7 @@ void TApplication::HandleException(TObject*) {
 
 void TApplication::ShowException(const std::exception& error) {
   std::fputs((Title + ": " + error.what() + "\n").c_str(), stderr);
-  if (!FDriver || FShowingError) return;
+  if (!FDriver || FShowingError || !(FConnected || FDriver->ShowsErrorsUnconnected())) return;
   struct Open {
     bool& showing;
     explicit Open(bool& s) : showing(s) { showing = true; }

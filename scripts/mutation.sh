@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # mutation.sh [SUITE...]: mutation testing, run on demand and never in CI.
 # Each mutant of scripts/mutation/mutants.txt in the SUITEs given (headless and timing
-# by default; qt needs an X display in DISPLAY, win32 one for Wine) is a small
+# by default; qt and win32, whose tests show windows, run on the X display in
+# DISPLAY, or on an Xvfb of their own when it names none) is a small
 # slip in the source: it is applied, the suite's tests are built and run, and
 # the slip is undone. A mutant that a test fails on is killed; one that every
 # test passes survived. Prints each survivor and the score: the killed share
@@ -22,7 +23,7 @@ suites=("$@")
 for suite in "${suites[@]}"; do
   case $suite in
     headless | timing) ;;
-    qt | win32) [ -n "${DISPLAY:-}" ] || { echo "mutation.sh: the $suite suite needs an X display in DISPLAY" >&2; exit 2; } ;;
+    qt | win32) [ -n "${DISPLAY:-}" ] || exec bash "$root/tests/support/own_display.sh" bash "$0" "$@" ;;
     *) echo "mutation.sh: no suite $suite (headless, timing, qt, win32)" >&2; exit 2 ;;
   esac
 done

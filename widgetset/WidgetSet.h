@@ -18,6 +18,18 @@
 //   back exactly once, a window's or button's to DestroyHandle when its
 //   component dies, a timer's to StopTimer, and never uses it afterwards.
 //   A window the user closes is hidden, not destroyed.
+// - Calls up from inside calls down. A driver may call up from inside the
+//   library's own call to it, as the system answers the driver there: Qt's
+//   resize and move events inside SetBounds, Win32's WM_SIZE inside
+//   SetWindowPos, the page's placement inside SetBounds and Show. The
+//   library takes a call up whenever it has handed control to the driver.
+// - Connection. ProgramName and SystemResource may be called before Connect,
+//   and ShowError after a Connect that failed; a driver answers them without
+//   its connection. The library calls ShowError unconnected only where the
+//   driver says ShowsErrorsUnconnected, and makes every other call only once
+//   Connect has succeeded.
+// - One thread. Every call, down and up, happens on the thread that called
+//   Connect; no driver calls up from another thread, and nothing here locks.
 // - Failure. A driver reports failure by its return value and raises
 //   nothing; raising errors is the library's part. An exception that escapes
 //   the driver's own code inside a call from the system goes to
@@ -72,6 +84,8 @@ public:
   virtual void Run(Handle* mainForm) = 0;
   // Shows an error in a message box, if one can be shown, until the user dismisses it or at once.
   virtual void ShowError(const std::string& title, const std::string& text) = 0;
+  // Whether ShowError can show its box with no connection to the window system.
+  virtual bool ShowsErrorsUnconnected() = 0;
   // A raw-data resource that the system keeps in the program file, or nothing.
   virtual std::optional<std::string_view> SystemResource(std::string_view name) = 0;
 };

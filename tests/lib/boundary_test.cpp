@@ -1,6 +1,7 @@
 // The rules of widgetset/WidgetSet.h that the library relies on, shown on the
 // headless widget set: what may be done from inside a call up, when a handle
-// goes, and what follows when ShowError returns at once.
+// goes, what follows when ShowError returns at once, and which calls come
+// with no connection.
 #include <functional>
 
 #include "FailingHandlers.h"
@@ -69,6 +70,29 @@ TEST_F(BoundaryTest, WhereAnErrorBoxReturnsAtOnceTicksGoOnBehindIt) {
   EXPECT_EQ(ticks, 3);
   EXPECT_EQ(headless::Errors(), (std::vector<std::string>{"tick failed", "tick failed", "tick failed"}));
   EXPECT_FALSE(Application->ShowingError());
+}
+
+// Before Connect the library asks only for the program's name; after a
+// failed one it shows the failure in a box only where the driver can show it
+// unconnected, and on standard error in any case.
+TEST(ConnectionTest, AFailedConnectIsShownInABoxOnlyWhereTheDriverCanUnconnected) {
+  struct Case {
+    bool boxNeedsConnection;
+    std::vector<std::string> boxes;
+  };
+  for (const Case& c : {Case{false, {"There is no display"}}, Case{true, {}}}) {
+    SCOPED_TRACE(c.boxNeedsConnection ? "a box that needs the connection" : "a box that needs none");
+    RestartApplication();
+    headless::ErrorBoxesNeedAConnection(c.boxNeedsConnection);
+    headless::FailNextConnect("There is no display");
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(Application->Initialize(), Exception);
+    Application->ShowException(Exception("There is no display"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "program: There is no display\n");
+    EXPECT_EQ(headless::Errors(), c.boxes);
+    EXPECT_EQ(headless::WindowsShown(), 0);
+    RestartApplication();
+  }
 }
 
 }  // namespace

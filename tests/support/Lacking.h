@@ -24,5 +24,5 @@ inline bool MaySkip() {
   } while (false)
 
 // A test that cannot pass here for a reason of the platform itself, which no
-// set-up mends, is skipped in every run and says so; the README lists these.
+// set-up mends, is skipped in every run and says so; docs/testing.md lists these.
 #define ZHMI_SKIP_FOR_PLATFORM() GTEST_SKIP() << "skipped for the platform: "

@@ -39,7 +39,7 @@ void Resize(Handle* window, int width, int height);
 void Close(Handle* window);
 // Makes every later request for a timer fail, or succeed again.
 void SetTimersAvailable(bool available);
-// The four hooks below are dropped when the application's driver ends, with
+// The five hooks below are dropped when the application's driver ends, with
 // the application that was to meet them.
 // Makes the next connection to the window system fail for `reason`.
 void FailNextConnect(const std::string& reason);
@@ -51,6 +51,9 @@ void WhileErrorShown(std::function<void(const std::string&)> user);
 // Makes ShowError return at once, leaving its box open, as a browser's
 // dialog does; WhileErrorShown's user then meets no box.
 void ErrorBoxesReturnAtOnce(bool atOnce);
+// Makes ShowError unable to show its box with no connection, as Qt's and the
+// page's, or able again, as Win32's.
+void ErrorBoxesNeedAConnection(bool need);
 // True when the last Run ended with its window still open, after a virtual
 // hour in which nothing closed it.
 bool RunGaveUp();

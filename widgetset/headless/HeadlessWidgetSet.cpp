@@ -37,12 +37,14 @@ std::string NextConnectFailure;
 std::function<void()> User;
 std::function<void(const std::string&)> ErrorBoxUser;
 bool ErrorBoxesAtOnce = false;
+bool ErrorBoxesUnconnected = true;
 
 void ResetHooks() {
   NextConnectFailure.clear();
   User = {};
   ErrorBoxUser = {};
   ErrorBoxesAtOnce = false;
+  ErrorBoxesUnconnected = true;
 }
 
 class HeadlessDriver final : public widgetset::Driver {
@@ -75,6 +77,7 @@ public:
     Errors.push_back(text);
     if (ErrorBoxUser && !ErrorBoxesAtOnce) ErrorBoxUser(text);
   }
+  bool ShowsErrorsUnconnected() override { return ErrorBoxesUnconnected; }
   std::optional<std::string_view> SystemResource(std::string_view) override { return std::nullopt; }
 
   // Runs the timer expiries due up to `until`, in time order. An expiry may
@@ -204,6 +207,7 @@ void FailNextConnect(const std::string& reason) { NextConnectFailure = reason; }
 void OnRun(std::function<void()> user) { User = std::move(user); }
 void WhileErrorShown(std::function<void(const std::string&)> user) { ErrorBoxUser = std::move(user); }
 void ErrorBoxesReturnAtOnce(bool atOnce) { ErrorBoxesAtOnce = atOnce; }
+void ErrorBoxesNeedAConnection(bool need) { ErrorBoxesUnconnected = !need; }
 bool RunGaveUp() { return Headless().GaveUp; }
 
 Bounds ScreenBounds(const Handle* handle) { return handle->Place; }

@@ -238,9 +238,10 @@ public:
     QApplication::exec();
   }
   void ShowError(const std::string& title, const std::string& text) override {
-    if (!FApp) return;
     QMessageBox::critical(nullptr, QString::fromStdString(title), QString::fromStdString(text));
   }
+  // A message box needs the application object, which Connect makes.
+  bool ShowsErrorsUnconnected() override { return false; }
   std::optional<std::string_view> SystemResource(std::string_view) override { return std::nullopt; }
 
 private:

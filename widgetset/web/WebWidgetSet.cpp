@@ -87,6 +87,8 @@ public:
   void ShowError(const std::string& title, const std::string& text) override {
     PageShowError(title.c_str(), text.c_str());
   }
+  // Without the page there is nowhere to show the box.
+  bool ShowsErrorsUnconnected() override { return false; }
   std::optional<std::string_view> SystemResource(std::string_view) override { return std::nullopt; }
 };
 

@@ -140,6 +140,8 @@ public:
   void StopTimer(widgetset::Handle* timer) override;
   void Run(widgetset::Handle* mainForm) override;
   void ShowError(const std::string& title, const std::string& text) override;
+  // A message box needs no window class of the program's.
+  bool ShowsErrorsUnconnected() override { return true; }
   std::optional<std::string_view> SystemResource(std::string_view name) override;
 
   void OnCommand(HWND control, WORD code);

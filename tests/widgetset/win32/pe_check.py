@@ -15,14 +15,19 @@ import pefile
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "msvcrt.dll", "advapi32.dll",
                "shell32.dll", "ole32.dll", "oleaut32.dll", "uxtheme.dll", "comdlg32.dll", "winspool.drv",
                "ntdll.dll"}
-FORMATS = {"x86": (0x14C, 0x10B, "PE32 (i386)"), "x64": (0x8664, 0x20B, "PE32+ (x86-64)")}
-RT_RCDATA, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 10, 14, 16, 24
+FORMATS = {"x86": (pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_I386"], pefile.OPTIONAL_HEADER_MAGIC_PE, "PE32 (i386)"),
+           "x64": (pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_AMD64"], pefile.OPTIONAL_HEADER_MAGIC_PE_PLUS,
+                   "PE32+ (x86-64)")}
+RT_RCDATA, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = (pefile.RESOURCE_TYPE[f"RT_{kind}"]
+                                                     for kind in ("RCDATA", "GROUP_ICON", "VERSION", "MANIFEST"))
 VS_FIXEDFILEINFO_SIGNATURE = 0xFEEF04BD
 VERSION_STRINGS = ("ProductName", "FileDescription", "FileVersion", "ProductVersion", "LegalCopyright")
-GUI = 2
-MITIGATIONS = {"x86": {"DYNAMIC_BASE": 0x40, "NX_COMPAT": 0x100, "TERMINAL_SERVER_AWARE": 0x8000}}
-MITIGATIONS["x64"] = {**MITIGATIONS["x86"], "HIGH_ENTROPY_VA": 0x20}
-SCN_MEM_EXECUTE, SCN_MEM_WRITE = 0x20000000, 0x80000000
+GUI = pefile.SUBSYSTEM_TYPE["IMAGE_SUBSYSTEM_WINDOWS_GUI"]
+MITIGATIONS = {arch: {name: pefile.DLL_CHARACTERISTICS[f"IMAGE_DLLCHARACTERISTICS_{name}"] for name in names}
+               for arch, names in (("x86", ("DYNAMIC_BASE", "NX_COMPAT", "TERMINAL_SERVER_AWARE")),
+                                   ("x64", ("DYNAMIC_BASE", "NX_COMPAT", "TERMINAL_SERVER_AWARE", "HIGH_ENTROPY_VA")))}
+SCN_MEM_EXECUTE, SCN_MEM_WRITE = (pefile.SECTION_CHARACTERISTICS[f"IMAGE_SCN_MEM_{access}"]
+                                  for access in ("EXECUTE", "WRITE"))
 
 
 def load(path):
