@@ -3,7 +3,7 @@
 // so that it starts with no network. A new build's worker keeps its own
 // files whole before it is installed, and takes over once no page of the
 // old one is open, when it drops the old files: a page is never served
-// files of two builds. Of the title bar's icons it keeps those the page has
+// files of two builds. A page is kept from its second visit on. Of the title bar's icons it keeps those the page has
 // shown, one for each density of screen it was shown on, rather than fetch
 // an icon no screen has asked for.
 'use strict';
@@ -25,10 +25,11 @@ addEventListener('install', event => {
     .catch(error => caches.delete(KEPT).then(() => { throw error; })));
 });
 
+// A page keeps the worker it was loaded by, so that each file it asks for
+// comes from the build its html came from: the worker takes no page over.
 addEventListener('activate', event => {
   event.waitUntil(caches.keys().then(names => Promise.all(
-    names.filter(name => name.startsWith('zhmi-') && name !== KEPT).map(name => caches.delete(name))))
-    .then(() => clients.claim()));
+    names.filter(name => name.startsWith('zhmi-') && name !== KEPT).map(name => caches.delete(name)))));
 });
 
 addEventListener('fetch', event => {

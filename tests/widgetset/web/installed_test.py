@@ -20,6 +20,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 import engines
@@ -49,7 +50,6 @@ navigator.serviceWorker.getRegistration().then(async registration => done({
   waiting: registration && registration.waiting ? registration.waiting.state : null,
   kept: (await caches.keys()).sort()}));
 """
-ACTIVE = "return navigator.serviceWorker.controller !== null;"
 # The build of the page shown: the hash its html names its script by, and
 # whether the script is the second build's.
 BUILD = "return [document.querySelector('script[src]').integrity, typeof zhmiSecondBuild !== 'undefined'];"
@@ -103,13 +103,24 @@ class InstalledPageTest(unittest.TestCase):
     def workers(self):
         return self.page.run_async(WORKERS)
 
+    def wait_for_workers(self, condition, what):
+        """The workers, as WORKERS reads them, once the condition holds of them."""
+        deadline = time.monotonic() + LIMIT_S
+        while True:
+            workers = self.workers()
+            if condition(workers):
+                return workers
+            if time.monotonic() > deadline:
+                self.fail("%s within %d s: the page's workers are %r" % (what, LIMIT_S, workers))
+            self.page.run_async("const done = arguments[arguments.length - 1]; setTimeout(done, 100);")
+
     def open_kept(self):
-        """Opens the page and waits for its worker to keep it and control it."""
+        """Opens the page, and again once its worker keeps it, until the worker controls it."""
         self.open()
-        try:
-            self.page.wait(ACTIVE, LIMIT_S)
-        except engines.EngineError:
-            self.fail("no service worker controls the page: %r" % self.workers())
+        if not self.workers()["controlled"]:
+            self.wait_for_workers(lambda w: w["active"] == "activated", "no service worker keeps the page")
+            self.open()
+        self.wait_for_workers(lambda w: w["controlled"], "no service worker controls the page")
         self.page.wait(PROGRAM_RAN, LIMIT_S)
 
     def second_build(self):
@@ -178,8 +189,7 @@ class InstalledPageTest(unittest.TestCase):
         self.open()
         self.page.wait(PROGRAM_RAN, LIMIT_S)
         self.assertEqual(self.page.run(BUILD), first)
-        self.page.wait("return navigator.serviceWorker.getRegistration().then(r => r && r.waiting && "
-                       "r.waiting.state === 'installed');", LIMIT_S)
+        self.wait_for_workers(lambda w: w["waiting"] == "installed", "the second build's worker is not installed")
         visits = []
         while not visits or (visits[-1] == first and len(visits) < LATER_VISITS):
             self.page.leave()
