@@ -1,31 +1,50 @@
 #!/usr/bin/python3
-"""Measures the web page against its floor, bench/floor_web.html, in Debian's
-headless Chromium and Firefox ESR (through tests/widgetset/web/engines.py),
-and writes the report.
+"""Measures the web page against its floor, bench/floor_web.html (the same
+window written by hand), in Debian's headless Chromium and Firefox ESR, and
+WebKitGTK where DISPLAY names an X server (through
+tests/widgetset/web/engines.py), and writes the report through
+bench/report.py and its templates.
 
 web_measure.py PAGE_DIR OUT.md [STARTUP_RUNS [CYCLE_RUNS]]: PAGE_DIR is the
-page's folder (build/web/page), every file of which the page may load. Both
-pages are served by the page's own server on 127.0.0.1 with the browser's
-cache off, so that each start-up transfers the whole page; in each engine the
-runs of the two alternate, so that whatever else the machine does falls on
-both alike.
+page's folder (build/web/page), every file of which the page may load. Each
+start-up is a first visit from about:blank, the cache off and every file sent
+whole; in each engine the runs of the two pages alternate, so that whatever
+else the machine does falls on both alike. STARTUP_RUNS below 41 count as 41.
+Given a file of kept figures (RUNS.json) in their place, writes their report.
 """
 import gzip
+import json
 import os
+import shutil
 import statistics
 import sys
+import tempfile
+
+import engines
+import report
+from devtools_listener import DevToolsListener
+from page_server import Handler, PageServer
+from program_page import write_floor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "scripts", "lib"))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "widgetset", "web"))
-import engines  # noqa: E402
-from page_server import PageServer  # noqa: E402
 
-ENGINES = ("chromium", "firefox")
+# WebKitGTK draws on the X server DISPLAY names, and is measured where there is one.
+ENGINES = ("chromium", "firefox") + (("webkit",) if os.environ.get("DISPLAY") else ())
 TICK_MS = 50
 CYCLE_TICKS = 385
 SIZE_LIMIT = 30 * 1024
-PAINT_LIMIT = 1.1
+# The files a first visit on a screen of density 1 does not load: the title
+# bar's icon for twice that density, and the manifest's icons, which the
+# browser fetches when the page is installed.
+NOT_LOADED = ("zhmi-32.png", "zhmi-192.png", "zhmi-512.png")
+# What Chromium fetches of them all the same: an icon for its tab, and one to
+# check that the page can be installed.
+CHROMIUM_FETCHES = ("zhmi-32.png", "zhmi-192.png")
+# Two first paints a frame apart differ by a third of the floor's: a median
+# of fewer start-ups than this moves by a frame from one run to the next.
+MIN_STARTUPS = 41
+FCP_LIMIT = 1.05
+LCP_LIMIT = 1.1
 
 # Put into every document before its own scripts: marks the moment the
 # program's run time is ready (its wasm compiled and instantiated, just before
@@ -37,7 +56,7 @@ new MutationObserver(function(records, observer) {
   if (!document.querySelector('.zhmi-window:not([hidden]):not(#zhmi-standin)')) return;
   performance.mark('shown');
   observer.disconnect();
-}).observe(document, {subtree: true, childList: true, attributes: true, attributeFilter: ['hidden']});
+}).observe(document, {subtree: true, childList: true, attributes: true, attributeFilter: ['hidden', 'id']});
 """
 
 # The times of one start-up, in milliseconds from navigation: first and
@@ -85,96 +104,18 @@ button.click();
 
 # The steps of a start-up, in order, as (key in the times, what happens before it).
 STEPS = (
-    ("html", "the page's html has arrived, the stand-in window and the program's script in it"),
+    ("html", "the page's html has arrived, the stand-in window in it"),
     ("fcp", "first contentful paint: the stand-in window with its caption and button"),
-    ("zhmi.wasm", "the program's wasm has arrived (the html preloads it; the script instantiates it)"),
+    ("zhmi.js", "the program's script has arrived, asked for in the task after the first frame"),
+    ("zhmi.wasm", "the program's wasm has arrived, asked for by the script"),
     ("runtime", "the wasm is compiled and instantiated, the run time is ready"),
-    ("shown", "main has created the form from its stream and shown its window in the stand-in's place"),
+    ("shown", "main has created the form from its stream, its window made of the stand-in's elements"),
     ("lcp", "largest contentful paint, where the engine reports it"),
 )
 
-# How the build's options were chosen: each build of the page measured once
-# with Debian's emcc 3.1.6 on 2026-12-16, the icon files apart.
-BUILD_OPTIONS = """## How the web build's options were chosen
-
-Each row is one build of the page (`cmake/toolchains/emscripten.cmake`), measured by the
-gzip -9 size of its html, js and wasm, the icon files apart, with Debian's emcc 3.1.6
-on 2026-12-16. Before, the wasm also held the desktop's whole `MAINICON.ico` (116,045
-bytes, six images up to 256 pixels) for a 16-pixel title-bar image and the favicon;
-the page now links `zhmi-16.png` and `zhmi-32.png` (`resources/hicolor`), and the
-title bar takes the one of the screen's density.
-
-| Build | html + js + wasm | gzip -9 | of it js | of it wasm |
-|---|---|---|---|---|
-| emscripten's JavaScript exceptions, dlmalloc, -Os (as before, without the icon) | 92,474 | 31,062 | 7,945 | 22,065 |
-| WebAssembly's exceptions (`-fwasm-exceptions`) | 76,334 | 29,466 | 6,404 | 21,972 |
-| and emmalloc (`-sMALLOC=emmalloc`) | 68,742 | 26,922 | 6,404 | 19,428 |
-| and `-Oz` | 67,145 | 26,446 | 6,356 | 19,000 |
-| and link-time optimisation (`-flto`): the build's options | 63,121 | 25,200 | 6,355 | 17,755 |
-| JavaScript exceptions with emmalloc, `-Oz` and `-flto` | 73,277 | 26,085 | 7,893 | 17,102 |
-
-WebAssembly's exceptions need no `invoke_*` wrapper in JavaScript around each call
-that may throw, so they take 1.5 KiB off the script for 0.6 KiB more of wasm;
-emmalloc is 2.5 KiB smaller than dlmalloc, and the program allocates little and
-mostly at start-up.
-"""
-
-TITLES = {"chromium": "Chromium", "firefox": "Firefox ESR"}
-
-INTRO = """# Performance of the web page
-
-Written by `bench/run.sh` through `bench/web_measure.py`: the page's folder `build/web/page`
-against its floor `bench/floor_web.html`, the same button and cycle in a few lines of
-JavaScript on `setInterval`, in Debian's headless Chromium and Firefox ESR (driven through
-`tests/widgetset/web/engines.py`), served by the page's own server (`scripts/lib/page_server.py`)
-on 127.0.0.1 with the browser's cache off, the runs of the two alternating in each engine.
-Start-up is the first contentful paint from navigation, and the largest where the engine
-reports it; the ticks are the times of the button's style changes after a click, seen by a
-MutationObserver.
-
-The floor's html holds its button, so it paints as soon as its html has arrived. So does the
-program's: its build runs the program's web build under node (`widgetset/web/standin.js`),
-on a small document of its own that keeps what the page's script does to it, and writes the
-window main shows into the html, its bounds in the page's hashed style. The browser paints
-that window with the html; when the program shows its own window, the page's script puts it
-in the stand-in's place in the same task, and a click on the stand-in's button before then
-is given to the program's button once main has returned. The program's window is new
-content, so an engine that reports the largest contentful paint reports it at the program's
-window, once the wasm has arrived and main has run; what is seen does not change then.
-"""
-
-AFTER_STALLS = """After a stall of a tick or more, both skip the due points passed rather than make them up,
-so each such stall lengthens the cycle by about one interval; on a shared machine they
-come from the other work on it, not from the page. The ratio of the first paints moves with
-the machine's load from run to run, the floor's paint waiting on as little as a page can."""
-
-# Where Chromium's first paint goes, from its trace: written by hand, since a
-# trace's figures are of one load and slowed by the tracing itself.
-CHROMIUM_TRACE = """## What Chromium's first paint waits on
-
-Traced on 2026-12-17 through chromedriver's `perfLoggingPrefs`, one load of each page after
-warming, Chromium 156 on two cores; the tracing slows every step, so the figures say where
-the time goes rather than how long a load takes. Chromium gives each load a renderer of its
-own, so every load starts with an empty font cache.
-
-| Step before the first frame is drawn | Program | Floor |
-|---|---|---|
-| layout, with loading the fonts | 11 to 16 ms: three fonts and a search for one with ✕ (5.4 ms, one font, with `system-ui`) | 8.5 to 11 ms: one font |
-| shaping the text | 3 to 6 ms: the caption, ✕ and the button | under 1 ms: the button |
-| raster of what the frame shows | 6 to 8.5 ms: the window, its title bar and its shadow | 2 to 3 ms: the button |
-| drawing the frame | 5.3 ms: the window lies across four of the page's tiles (1.2 to 3.1 ms as a layer of its own) | 1.3 ms |
-
-Made a layer of its own (`will-change: transform`), the window is drawn from one tile and the
-tiles around it are of one colour: in alternating runs that took about 4 ms off the page's
-first paint in Chromium, in each of three rounds. The page does not do it: in WebKitGTK the
-stand-in and the program's window then differed, by 41 pixels of the button, in three of six
-runs of the first-paint test. What was tried and did not move the first paint beyond the
-runs' spread: running the program's script only after the first paint (from a file of its
-own, loaded by a few lines inlined in the html), leaving out the wasm's preload, the
-platform's font (`system-ui`) for the page's, and taking out in turn the policy, the icon,
-the shadow and ✕. The rest is the window's own: the floor paints a button, the program a
-window with its title bar, and the stand-in must look as the program's window does.
-"""
+TITLES = {"chromium": "Chromium", "firefox": "Firefox ESR", "webkit": "WebKitGTK"}
+# The program's page has shown the program's own window.
+TAKEN_OVER = "return !document.getElementById('zhmi-standin');"
 
 WASM_SECTIONS = {0: "custom", 1: "type", 2: "import", 3: "function", 4: "table", 5: "memory", 6: "global",
                  7: "export", 8: "start", 9: "element", 10: "code", 11: "data", 12: "data count", 13: "tag"}
@@ -182,8 +123,10 @@ WASM_SECTIONS = {0: "custom", 1: "type", 2: "import", 3: "function", 4: "table",
 
 def start_engine(name):
     page = engines.start(name)
-    page.preload(MARKS)
-    page.no_cache()
+    if page.can("preload"):
+        page.preload(MARKS)
+    if page.can("no_cache"):
+        page.no_cache()
     return page
 
 
@@ -229,13 +172,34 @@ def wasm_sections(path):
     return rows
 
 
-def startup(page, url):
+class FirstVisitHandler(Handler):
+    """Serves every start-up as a first visit: each file whole, whatever copy
+    the browser holds (the cache off, in an engine whose driver cannot turn
+    it off too), and the page's service worker not at all, so that no
+    start-up is answered from what it would keep."""
+    withheld = ("zhmi-sw.js",)
+
+    def answer(self, with_body):
+        del self.headers["If-None-Match"]
+        super().answer(with_body)
+
+
+def startup(page, url, listener=None):
+    """One start-up from about:blank, a page of no origin, so that each load
+    is a navigation from the same place to a renderer of its own."""
+    page.open("about:blank")
+    if listener:
+        listener.clear()
     page.open(url)
-    return page.run_async(STARTUP)
+    times = page.run_async(STARTUP)
+    if listener:
+        times["fcp_devtools"] = listener.first_paint(url)
+    return times
 
 
 def cycle(page, url):
     startup(page, url)
+    page.wait(TAKEN_OVER, 60)
     clicked, times = page.run_async(CYCLE, CYCLE_TICKS + 1)
     intervals = [b - a for a, b in zip(times, times[1:])]
     ordered = sorted(intervals)
@@ -244,35 +208,49 @@ def cycle(page, url):
             "stalls": sum(1 for i in intervals if i > 1.5 * TICK_MS)}
 
 
+HEAD = ("Figure", "Program", "Floor", "Ratio", "Target", "")
+
+
 def row(name, program, floor, unit, fmt="%.1f", limit=None):
-    ratio = "%.2f ×" % (program / floor) if floor else ""
-    verdict = "| %s | %s " % (limit[0], "met" if limit[1] else "**not met**") if limit else "|  |  "
-    return "| %s | %s %s | %s %s | %s %s|" % (name, fmt % program, unit, fmt % floor, unit, ratio, verdict)
+    """A row of an engine's table: the figure of each side, their ratio, and
+    the target (its text, whether it is met) where there is one."""
+    cells = [name, (fmt % program + " " + unit).strip(), (fmt % floor + " " + unit).strip(),
+             "%.2f ×" % (program / floor) if floor else ""]
+    return cells + ([limit[0], report.verdict(limit[1])] if limit else ["", ""])
 
 
 def size_table(title, rows):
-    lines = ["| %s | Bytes | gzip -9 |" % title, "|---|---|---|"]
-    lines += ["| %s | %d | %d |" % r for r in rows]
-    return lines
+    return report.table((title, "Bytes", "gzip -9"), [(name, str(raw), str(packed_size)) for name, raw, packed_size in rows],
+                        right=(1, 2))
 
 
 def measure(engine, urls, startup_runs, cycle_runs):
     """The start-ups and cycles of the program's page and the floor's in one
     engine, alternating, after one start-up of each that is not counted."""
     page = start_engine(engine)
+    listener = DevToolsListener(page) if page.can("devtools") else None
     try:
         for url in urls.values():
             startup(page, url)
         starts, cycles = {side: [] for side in urls}, {side: [] for side in urls}
         for _ in range(startup_runs):
             for side, url in urls.items():
-                starts[side].append(startup(page, url))
+                starts[side].append(startup(page, url, listener))
         for _ in range(cycle_runs):
             for side, url in urls.items():
                 cycles[side].append(cycle(page, url))
         return {"starts": starts, "cycles": cycles, "version": page.version}
     finally:
+        if listener:
+            listener.close()
         page.quit()
+
+
+def floor_folder():
+    """A folder holding the floor with the program's caption written in."""
+    folder = tempfile.mkdtemp(prefix="zhmi-floor.")
+    write_floor(folder)
+    return folder
 
 
 def medians(runs, key):
@@ -291,18 +269,17 @@ def engine_section(name, result, startup_runs, cycle_runs):
         return medians(cycles[side], key)
 
     fcp = start("program", "fcp") / start("floor", "fcp")
-    lines = [
-        "## %s %s" % (TITLES[name], result["version"]),
-        "",
-        "| Figure | Program | Floor | Ratio | Target | |",
-        "|---|---|---|---|---|---|",
-        row("Navigation to first contentful paint (median of %d)" % startup_runs, start("program", "fcp"),
-            start("floor", "fcp"), "ms", limit=("≤ %.1f ×" % PAINT_LIMIT, fcp <= PAINT_LIMIT)),
-    ]
+    rows = [row("Navigation to first contentful paint (median of %d)" % startup_runs, start("program", "fcp"),
+                start("floor", "fcp"), "ms", limit=("≤ %.2f ×" % FCP_LIMIT, fcp <= FCP_LIMIT))]
+    if start("program", "fcp_devtools") is not None:
+        rows.append(row("The same loads' first contentful paint from the document's request, as DevTools notes it",
+                        start("program", "fcp_devtools"), start("floor", "fcp_devtools"), "ms"))
     if start("program", "lcp") is not None:
-        lines.append(row("Navigation to largest contentful paint (median of %d)" % startup_runs,
-                         start("program", "lcp"), start("floor", "lcp"), "ms"))
-    lines += [
+        lcp = start("program", "lcp") / start("floor", "lcp")
+        rows.append(row("Navigation to largest contentful paint (median of %d)" % startup_runs,
+                        start("program", "lcp"), start("floor", "lcp"), "ms",
+                        limit=("≤ %.2f ×" % LCP_LIMIT, lcp <= LCP_LIMIT)))
+    rows += [
         row("Click to first tick (median of %d)" % cycle_runs, median("program", "first"), median("floor", "first"), "ms"),
         row("Tick interval mean (median of %d cycles)" % cycle_runs, median("program", "mean"), median("floor", "mean"),
             "ms", "%.3f"),
@@ -312,57 +289,80 @@ def engine_section(name, result, startup_runs, cycle_runs):
             median("program", "cycle") / 1000, median("floor", "cycle") / 1000, "s", "%.4f"),
         row("Intervals over 75 ms in a cycle, each a stall of the machine (median)",
             median("program", "stalls"), median("floor", "stalls"), "", "%d"),
-        "",
-        "The steps of the program's start-up, medians in milliseconds from navigation; the floor's",
-        "html arrived at %.1f ms and it painted at %.1f ms." % (start("floor", "html"), start("floor", "fcp")),
-        "",
-        "| Step | At |",
-        "|---|---|",
     ]
-    lines += ["| %s | %.1f ms |" % (what, start("program", key)) for key, what in STEPS
-              if start("program", key) is not None]
-    return lines + [""]
+    steps = [(what, "%.1f ms" % start("program", key)) for key, what in STEPS if start("program", key) is not None]
+    return report.render("web_engine.md", title="%s %s" % (TITLES[name], result["version"]),
+                         figures=report.table(HEAD, rows, right=(1, 2, 3)),
+                         floor_html="%.1f" % start("floor", "html"), floor_fcp="%.1f" % start("floor", "fcp"),
+                         steps=report.table(("Step", "At"), steps, right=(1,)))
 
 
 def size_section(page, files):
     program_size = (sum(r[1] for r in files), sum(r[2] for r in files))
     with open(os.path.join(HERE, "floor_web.html"), "rb") as f:
         floor_data = f.read()
-    lines = [
-        "## Size",
-        "",
-        "| Figure | Program | Floor | Ratio | Target | |",
-        "|---|---|---|---|---|---|",
-        row("Transferred size, every file of the page", program_size[0] / 1024, len(floor_data) / 1024, "KiB"),
-        row("Transferred size, gzip -9", program_size[1] / 1024, packed(floor_data) / 1024, "KiB",
-            limit=("≤ 30 KiB", program_size[1] <= SIZE_LIMIT)),
-        "",
-    ]
-    lines += size_table("File of the page", files + [("total", program_size[0], program_size[1])])
-    lines += [""]
-    lines += size_table("Section of zhmi.wasm (gzip of the section alone)",
-                        wasm_sections(os.path.join(page, "zhmi.wasm")))
-    return lines + [""]
+    rows = [row("Transferred size, every file a first visit loads", program_size[0] / 1024, len(floor_data) / 1024,
+                "KiB"),
+            row("Transferred size, gzip -9", program_size[1] / 1024, packed(floor_data) / 1024, "KiB",
+                limit=("≤ 30 KiB", program_size[1] <= SIZE_LIMIT))]
+    not_loaded = [r for r in file_sizes(page) if r[0] in NOT_LOADED]
+    chromium_adds = sum(r[2] for r in not_loaded if r[0] in CHROMIUM_FETCHES)
+    return report.render("web_size.md", figures=report.table(HEAD, rows, right=(1, 2, 3)),
+                         files=size_table("File a first visit loads", files + [("total", *program_size)]),
+                         not_loaded=size_table("File a first visit does not load", not_loaded),
+                         chromium_adds="%.1f" % (chromium_adds / 1024),
+                         chromium_total="%.1f" % ((program_size[1] + chromium_adds) / 1024),
+                         sections=size_table("Section of zhmi.wasm (gzip of the section alone)",
+                                             wasm_sections(os.path.join(page, "zhmi.wasm"))))
+
+
+def run_all(page, startup_runs, cycle_runs):
+    """Every engine's runs; their figures are also kept in a file of their
+    own, so that a report that cannot be written loses no run."""
+    floor = floor_folder()
+    server = PageServer(page, floor, handler=FirstVisitHandler)
+    load = [os.getloadavg()[0]]
+    try:
+        urls = {"program": server.url + "zhmi.html", "floor": server.url + "floor_web.html"}
+        results = {"engines": {name: measure(name, urls, startup_runs, cycle_runs) for name in ENGINES}}
+    finally:
+        server.stop()
+        shutil.rmtree(floor, ignore_errors=True)
+    results["load"] = load + [os.getloadavg()[0]]
+    with tempfile.NamedTemporaryFile("w", prefix="zhmi-web-measure.", suffix=".json", delete=False) as f:
+        json.dump(results, f)
+    print("web_measure.py: the runs' figures are kept in %s (web_measure.py %s OUT.md %s writes their report again)"
+          % (f.name, page, f.name), file=sys.stderr)
+    return results
+
+
+def write_report(page, out, results):
+    measured = results["engines"]
+    startup_runs = len(next(iter(measured.values()))["starts"]["program"])
+    cycle_runs = len(next(iter(measured.values()))["cycles"]["program"])
+    first_visit = [r for r in file_sizes(page) if r[0] not in NOT_LOADED]
+    parts = [report.render("performance_web.md", runs=startup_runs,
+                           engines=", ".join(TITLES[name] for name in measured),
+                           load="%.1f at the start and %.1f at the end" % tuple(results["load"]))]
+    parts += [engine_section(name, measured[name], startup_runs, cycle_runs) for name in measured]
+    parts += [report.render(name) for name in ("web_stalls.md", "web_first_frame.md", "web_harnesses.md")]
+    parts += [size_section(page, first_visit), report.render("web_build_options.md")]
+    text = "\n".join(parts)
+    print(text)
+    with open(out, "w", encoding="utf-8") as f:
+        f.write(text)
 
 
 def main():
     page, out = sys.argv[1], sys.argv[2]
-    startup_runs = int(sys.argv[3]) if len(sys.argv) > 3 else 9
-    cycle_runs = int(sys.argv[4]) if len(sys.argv) > 4 else 1
-    server = PageServer(page, HERE)
-    try:
-        urls = {"program": server.url + "zhmi.html", "floor": server.url + "floor_web.html"}
-        results = {name: measure(name, urls, startup_runs, cycle_runs) for name in ENGINES}
-    finally:
-        server.stop()
-    lines = [INTRO]
-    for name in ENGINES:
-        lines += engine_section(name, results[name], startup_runs, cycle_runs)
-    lines += [AFTER_STALLS, "", CHROMIUM_TRACE] + size_section(page, file_sizes(page)) + [BUILD_OPTIONS]
-    report = "\n".join(lines)
-    print(report)
-    with open(out, "w") as f:
-        f.write(report)
+    if len(sys.argv) > 3 and sys.argv[3].endswith(".json"):
+        with open(sys.argv[3], encoding="utf-8") as f:
+            results = json.load(f)
+    else:
+        startup_runs = max(MIN_STARTUPS, int(sys.argv[3]) if len(sys.argv) > 3 else 0)
+        cycle_runs = int(sys.argv[4]) if len(sys.argv) > 4 else 1
+        results = run_all(page, startup_runs, cycle_runs)
+    write_report(page, out, results)
 
 
 if __name__ == "__main__":

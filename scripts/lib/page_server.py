@@ -10,12 +10,13 @@ start it in a thread of their own (PageServer); scripts/web-serve.sh runs it.
 """
 import argparse
 import functools
+import hashlib
 import http.server
 import os
 import threading
 
 TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8",
-         ".wasm": "application/wasm", ".png": "image/png"}
+         ".wasm": "application/wasm", ".png": "image/png", ".webmanifest": "application/manifest+json"}
 
 
 def find(folders, path):
@@ -38,6 +39,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
     # connection its html came by rather than waiting for a new one.
     protocol_version = "HTTP/1.1"
 
+    # Names of the folders' files that a test's server answers 404 for.
+    withheld = ()
+
     def __init__(self, *args, folders, quiet, **kwargs):
         self.folders, self.quiet = folders, quiet
         super().__init__(*args, **kwargs)
@@ -50,18 +54,26 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def answer(self, with_body):
         path = find(self.folders, self.path)
-        if path is None:
+        if path is None or os.path.basename(path) in self.withheld:
             self.send_error(404)
             return
         with open(path, "rb") as f:
             data = f.read()
-        self.send_response(200)
+        # Every answer is checked again before it is used; a file unchanged
+        # since the browser's copy is answered without its body.
+        tag = '"%s"' % hashlib.sha256(data).hexdigest()[:32]
+        unchanged = tag in self.headers.get("If-None-Match", "")
+        self.send_response(304 if unchanged else 200)
         self.send_header("Content-Type", TYPES[os.path.splitext(path)[1]])
-        self.send_header("Content-Length", str(len(data)))
+        self.send_header("ETag", tag)
         self.send_header("X-Content-Type-Options", "nosniff")
         self.send_header("Cache-Control", "no-cache")
         for header in self.extra_headers(path, data):
             self.send_header(*header)
+        if unchanged:
+            self.end_headers()
+            return
+        self.send_header("Content-Length", str(len(data)))
         self.end_headers()
         if with_body:
             self.wfile.write(data)

@@ -53,6 +53,12 @@ def cycle_boxes():
     return boxes
 
 
+# The button's bounds (left, top, width, height) at rest, and after each tick
+# of one cycle from 0, as the web tests read the page's.
+START = (HOME[0], HOME[1], HOME[2], HOME[2])
+CYCLE_BOUNDS = [(left, top, side, side) for left, top, side in cycle_boxes()]
+
+
 def _exported():
     return {"CAPTION": CAPTION, "BUTTON_CAPTION": BUTTON_CAPTION, "PLACE_LEFT": PLACE[0], "PLACE_TOP": PLACE[1], "WIDTH": SIZE[0], "HEIGHT": SIZE[1],
             "CLIENT_WIDTH": CLIENT[0], "CLIENT_HEIGHT": CLIENT[1], "HOME_LEFT": HOME[0], "HOME_TOP": HOME[1],

@@ -9,6 +9,7 @@ var zhmiPage = {
   mainWindow: 0,
   standIn: null,
   heldClicks: [],
+  taken: new Set(),
 
   ready: function() { return typeof document === 'object' && document.body ? 1 : 0; },
 
@@ -21,34 +22,51 @@ var zhmiPage = {
   // drawn for, so that the browser loads only the one the screen needs.
   iconSet: function() {
     return Array.prototype.map.call(document.querySelectorAll('link[rel=icon]'), function(link) {
-      return link.href + ' ' + parseInt(link.sizes.value, 10) / 16 + 'x';
+      return link.getAttribute('href') + ' ' + parseInt(link.sizes.value, 10) / 16 + 'x';
     }).join(', ');
   },
 
+  // An element of the stand-in, where the program makes one the stand-in
+  // already has, is taken as it is: the program's window is then no new
+  // content to the browser, which paints nothing anew.
   element: function(tag, className, parent) {
-    var node = document.createElement(tag);
+    var node = Array.prototype.find.call(parent.children, function(child) {
+      return zhmiPage.standIn && zhmiPage.standIn.contains(child) && !zhmiPage.taken.has(child) &&
+             child.localName === tag && child.className === className;
+    });
+    if (node) {
+      zhmiPage.taken.add(node);
+      return node;
+    }
+    node = document.createElement(tag);
     node.className = className;
     parent.appendChild(node);
     return node;
   },
 
+  // Sets an attribute or the text of an element only where it differs, so
+  // that a stand-in's element taken keeps what it has painted.
+  set: function(node, property, value) {
+    if (node[property] !== value) node[property] = value;
+  },
+
   createWindow: function(handle) {
     var frame = zhmiPage.element('section', 'zhmi-window', document.querySelector('main'));
-    frame.hidden = true;
+    var win = {handle: handle, frame: frame, left: 0, top: 0, shown: false};
+    if (!zhmiPage.taken.has(frame)) frame.hidden = true;
     var title = zhmiPage.element('div', 'zhmi-title', frame);
     var icon = zhmiPage.element('img', 'zhmi-icon', title);
-    icon.alt = '';
-    icon.srcset = zhmiPage.iconSet();
-    var caption = zhmiPage.element('h1', 'zhmi-caption', title);
+    if (!icon.hasAttribute('alt')) icon.alt = '';
+    zhmiPage.set(icon, 'srcset', zhmiPage.iconSet());
+    win.caption = zhmiPage.element('h1', 'zhmi-caption', title);
     // The cross is only drawn, hidden from assistive technology; the button is
     // named by its title, in the page's language.
     var close = zhmiPage.element('button', 'zhmi-close', title);
-    close.type = 'button';
-    close.title = 'Закрыть';
-    zhmiPage.element('span', '', close).textContent = '\u2715';
+    zhmiPage.set(close, 'type', 'button');
+    zhmiPage.set(close, 'title', 'Закрыть');
+    zhmiPage.set(zhmiPage.element('span', '', close), 'textContent', '\u2715');
     close.firstChild.setAttribute('aria-hidden', 'true');
-    var client = zhmiPage.element('div', 'zhmi-client', frame);
-    var win = {handle: handle, frame: frame, caption: caption, client: client, left: 0, top: 0};
+    win.client = zhmiPage.element('div', 'zhmi-client', frame);
     close.addEventListener('click', function() { zhmiPage.close(win); });
     ['right', 'bottom', 'corner'].forEach(function(edge) { zhmiPage.resizeBy(win, edge); });
     zhmiPage.windows.set(handle, win);
@@ -78,8 +96,14 @@ var zhmiPage = {
 
   createButton: function(handle, parent) {
     var button = zhmiPage.element('button', 'zhmi-button', zhmiPage.windows.get(parent).client);
-    button.type = 'button';
-    button.addEventListener('click', function() { _zhmi_web_clicked(handle); });
+    zhmiPage.set(button, 'type', 'button');
+    // The form hears where its window stands before it hears the click: the
+    // style moves the window as soon as the viewport changes size, the
+    // viewport's resize event may come later.
+    button.addEventListener('click', function() {
+      zhmiPage.windows.forEach(zhmiPage.place);
+      _zhmi_web_clicked(handle);
+    });
     zhmiPage.buttons.set(handle, button);
   },
 
@@ -91,63 +115,52 @@ var zhmiPage = {
     zhmiPage.buttons.delete(handle);
   },
 
+  // A window's bounds are the custom properties its style places it by; a
+  // client area resized by a drag takes them again.
   setBounds: function(handle, left, top, width, height) {
     var win = zhmiPage.windows.get(handle);
-    var style = win ? win.frame.style : zhmiPage.buttons.get(handle).style;
-    style.left = left + 'px';
-    style.top = top + 'px';
-    if (win) {
-      win.left = left;
-      win.top = top;
-      style = win.client.style;
+    if (!win) {
+      var style = zhmiPage.buttons.get(handle).style;
+      style.left = left + 'px';
+      style.top = top + 'px';
+      style.width = width + 'px';
+      style.height = height + 'px';
+      return;
     }
-    style.width = width + 'px';
-    style.height = height + 'px';
-    if (win) zhmiPage.place(win);
+    win.left = left;
+    win.top = top;
+    [['left', left], ['top', top], ['width', width], ['height', height]].forEach(function(bound) {
+      win.frame.style.setProperty('--zhmi-' + bound[0], bound[1] + 'px');
+    });
+    win.client.style.removeProperty('width');
+    win.client.style.removeProperty('height');
+    zhmiPage.place(win);
   },
 
-  // A shown window stands where the program puts it while the viewport has
-  // room for it there, and is otherwise moved just enough up and left to be
-  // whole on the screen, as a window manager keeps a window on a small
-  // screen; the form then learns its new place, as it does from a window
-  // manager. This is done when the window is shown, when the program sets its
-  // bounds and when the viewport changes size, not while the user drags an
-  // edge. The viewport is measured with the window at its corner, so that
-  // scroll bars the window's old place brought count for nothing.
+  // A shown window stands where its style puts it for the place the program
+  // gave it; where the viewport has not room for that, the form learns the
+  // window's new place, as it does from a window manager, and the window
+  // keeps it. This is done when the window is shown, when the program sets
+  // its bounds and when the viewport changes size; a drag of an edge moves
+  // nothing, since the style's place is for the program's size.
   place: function(win) {
-    if (win.frame.hidden) return;
-    var style = win.frame.style;
-    style.left = style.top = '0';
-    var view = document.documentElement, size = zhmiPage.outerSize(win);
-    var left = Math.max(0, Math.min(win.left, Math.floor(view.clientWidth - size.width)));
-    var top = Math.max(0, Math.min(win.top, Math.floor(view.clientHeight - size.height)));
-    style.left = left + 'px';
-    style.top = top + 'px';
+    if (!win.shown) return;
+    var left = win.frame.offsetLeft, top = win.frame.offsetTop;
     if (left === win.left && top === win.top) return;
     win.left = left;
     win.top = top;
+    win.frame.style.setProperty('--zhmi-left', left + 'px');
+    win.frame.style.setProperty('--zhmi-top', top + 'px');
     _zhmi_web_bounds_changed(win.handle, left, top, win.client.offsetWidth, win.client.offsetHeight);
-  },
-
-  // The frame's size with its edges, which hang out of it to the right and
-  // below: the page would scroll to show them.
-  outerSize: function(win) {
-    var frame = win.frame.getBoundingClientRect(), size = {width: frame.width, height: frame.height};
-    win.frame.querySelectorAll('.zhmi-edge').forEach(function(grip) {
-      var rect = grip.getBoundingClientRect();
-      size.width = Math.max(size.width, rect.right - frame.left);
-      size.height = Math.max(size.height, rect.bottom - frame.top);
-    });
-    return size;
   },
 
   setCaption: function(handle, text) {
     var win = zhmiPage.windows.get(handle);
     if (!win) {
-      zhmiPage.buttons.get(handle).textContent = text;
+      zhmiPage.set(zhmiPage.buttons.get(handle), 'textContent', text);
       return;
     }
-    win.caption.textContent = text;
+    zhmiPage.set(win.caption, 'textContent', text);
     win.frame.setAttribute('aria-label', text);
     if (handle === zhmiPage.mainWindow || zhmiPage.windows.size === 1) document.title = text;
   },
@@ -158,6 +171,7 @@ var zhmiPage = {
     var win = zhmiPage.windows.get(handle);
     zhmiPage.replaceStandIn(win);
     win.frame.hidden = false;
+    win.shown = true;
     zhmiPage.place(win);
     var first = win.client.querySelector('button');
     if (first) first.focus();
@@ -166,29 +180,35 @@ var zhmiPage = {
   run: function(handle) { zhmiPage.mainWindow = handle; },
 
   // The build writes into the html the window the program shows at start,
-  // so that the browser paints it before the program has run. A click on one
-  // of its buttons, by the mouse or by a key, waits for the program's button.
+  // so that the browser paints it before the program has run; the program's
+  // window takes its elements. A click on one of its buttons, by the mouse or
+  // by a key, before the program has taken it, waits for the program.
   holdStandInClicks: function() {
     var standIn = document.getElementById('zhmi-standin');
     if (!standIn) return;
     zhmiPage.standIn = standIn;
-    standIn.addEventListener('click', function(event) {
+    zhmiPage.holding = function(event) {
       var buttons = Array.prototype.slice.call(standIn.querySelectorAll('button'));
       var at = buttons.indexOf(event.target.closest('button'));
       if (at >= 0) zhmiPage.heldClicks.push(at);
-    });
+    };
+    standIn.addEventListener('click', zhmiPage.holding);
   },
 
-  // The first window shown takes the stand-in's place in the same task, so
-  // that no frame is drawn with neither; the clicks held go to its buttons
-  // once main has returned, before the browser's next task. Without a window
-  // (an error at start) the stand-in only goes.
+  // The first window shown is the stand-in's, taken whole where the program
+  // made the same window, or else takes its place in the same task, so that
+  // no frame is drawn with neither; the clicks held go to its buttons once
+  // main has returned, before the browser's next task. Without a window (an
+  // error at start) the stand-in only goes.
   replaceStandIn: function(win) {
     var standIn = zhmiPage.standIn, held = zhmiPage.heldClicks;
     if (!standIn) return;
-    standIn.remove();
+    standIn.removeEventListener('click', zhmiPage.holding);
+    if (!win || win.frame !== standIn) standIn.remove();
+    standIn.removeAttribute('id');
     zhmiPage.standIn = null;
     zhmiPage.heldClicks = [];
+    zhmiPage.taken.clear();
     if (!win || !held.length) return;
     var buttons = win.frame.querySelectorAll('button');
     queueMicrotask(function() { held.forEach(function(at) { buttons[at].click(); }); });
@@ -206,6 +226,7 @@ var zhmiPage = {
   close: function(win) {
     if (win.handle !== zhmiPage.mainWindow) {
       win.frame.hidden = true;
+      win.shown = false;
       return;
     }
     try {
@@ -262,3 +283,20 @@ var zhmiPage = {
 addEventListener('resize', function() { zhmiPage.windows.forEach(zhmiPage.place); });
 Module['onExit'] = function() { if (zhmiPage.ready()) zhmiPage.ended(); };
 if (zhmiPage.ready()) zhmiPage.holdStandInClicks();
+
+// The page names its build's wasm by its hash, where the build wrote it in:
+// a wasm of another build is refused, and the page says so, rather than run
+// against a script it was not made for.
+var zhmiWasmHash = typeof document === 'object' && document.currentScript && document.currentScript.dataset.wasm;
+if (zhmiWasmHash) {
+  Module['instantiateWasm'] = function(imports, receive) {
+    var file = zhmiPage.programName() + '.wasm';
+    WebAssembly.instantiateStreaming(fetch(file, {integrity: zhmiWasmHash}), imports).then(
+      function(result) { receive(result.instance, result.module); },
+      function(error) {
+        zhmiPage.showError(zhmiPage.programName(), file + ' is not of the build of this page (' + error.message +
+                           '). Reloading the page may bring the files of one build.');
+      });
+    return {};
+  };
+}

@@ -1,8 +1,9 @@
 // standin.js SCRIPT WASM SHELL OUTPUT: runs the program's page script SCRIPT
 // with its WASM under node, on a small document of its own that keeps what
 // page.js does to it, and writes to OUTPUT, as JSON, the window main has
-// shown: its html, the style rules that give its elements their bounds, and
-// the caption it gave the page. page_inline.py writes them into the page, so
+// shown: its html, the style rules that give its elements their bounds (the
+// frame's as the custom properties the page's style places it by), and the
+// caption it gave the page. page_folder.py writes them into the page, so
 // that the browser paints the window as soon as the html has arrived.
 'use strict';
 const fs = require('fs');
@@ -11,25 +12,17 @@ const vm = require('vm');
 const [scriptFile, wasmFile, shellFile, outputFile] = process.argv.slice(2);
 const shell = fs.readFileSync(shellFile, 'utf8');
 
-// The frame's border and title bar, as the shell's style draws them, and how
-// far its edges reach beyond its client area, in the style's own rules and in
-// each of its media queries: the stand-in is placed by its size with them.
-function pixels(rule, property) {
-  const found = new RegExp('\\.' + rule + ' \\{[^}]*\\b' + property + ': (\\d+)px').exec(shell);
-  if (!found) throw new Error(shellFile + ' gives .' + rule + ' no ' + property + ' in pixels');
-  return Number(found[1]);
+// The style of an element as the page's script sets it, its properties in
+// the order set; a custom property is set and removed by name.
+class Style {
+  constructor() { this.properties = new Map(); }
+  setProperty(name, value) { this.properties.set(name, value); }
+  removeProperty(name) { this.properties.delete(name); }
+  pixels(name) { return parseInt(this.properties.get(name), 10); }
 }
-const border = pixels('zhmi-window', 'border'), titleHeight = pixels('zhmi-title', 'height');
-
-function reach(rules) {
-  const furthest = side => Math.max(0, ...Array.from(
-    rules.matchAll(new RegExp('\\.zhmi-edge-[a-z]+ \\{[^}]*\\b' + side + ': -(\\d+)px', 'g')), found => Number(found[1])));
-  return {right: furthest('right'), bottom: furthest('bottom')};
+for (const name of ['left', 'top', 'width', 'height']) {
+  Object.defineProperty(Style.prototype, name, {set(value) { this.properties.set(name, value); }});
 }
-const style = shell.slice(shell.indexOf('<style>'), shell.indexOf('</style>'));
-const queries = Array.from(style.matchAll(/@media ([^{]+) \{((?:[^{}]*\{[^}]*\})*)\s*\}/g),
-                           ([, query, rules]) => ({query: query, reach: reach(rules)}));
-const plainReach = reach(style.replace(/@media [^{]+ \{(?:[^{}]*\{[^}]*\})*\s*\}/g, ''));
 
 class Element {
   constructor(tag) {
@@ -37,7 +30,7 @@ class Element {
     this.children = [];
     this.parent = null;
     this.attributes = new Map();
-    this.style = {};
+    this.style = new Style();
     this.text = '';
   }
   set className(value) { this.attributes.set('class', value); }
@@ -50,6 +43,7 @@ class Element {
   set textContent(value) { this.children = []; this.text = value; }
   get firstChild() { return this.children[0]; }
   setAttribute(name, value) { this.attributes.set(name, String(value)); }
+  hasAttribute(name) { return this.attributes.has(name); }
   appendChild(child) { child.parent = this; this.children.push(child); return child; }
   addEventListener() {}
   // Only a tag name is asked for, as show() asks for the first button.
@@ -63,13 +57,15 @@ class Element {
   focus() { document.activeElement = this; }
   // Nothing is laid out: the viewport is wide enough for any window, which
   // stays where its form puts it.
-  getBoundingClientRect() { return {left: 0, top: 0, right: 0, bottom: 0, width: 0, height: 0}; }
-  querySelectorAll() { return []; }
+  get offsetLeft() { return this.style.pixels('--zhmi-left'); }
+  get offsetTop() { return this.style.pixels('--zhmi-top'); }
+  get offsetWidth() { return this.style.pixels('--zhmi-width'); }
+  get offsetHeight() { return this.style.pixels('--zhmi-height'); }
 }
 
 function links() {
   return Array.from(shell.matchAll(/<link rel="icon" href="([^"]*)" sizes="([^"]*)">/g),
-                    ([, href, sizes]) => ({href: href, sizes: {value: sizes}}));
+                    ([, href, sizes]) => ({getAttribute: () => href, sizes: {value: sizes}}));
 }
 
 const main = new Element('main');
@@ -79,7 +75,6 @@ const document = {
   querySelector: selector => { if (selector === 'main') return main; throw new Error('no stand-in for ' + selector); },
   querySelectorAll: selector => { if (selector === 'link[rel=icon]') return links(); throw new Error('no stand-in for ' + selector); },
   getElementById: () => null,
-  documentElement: {clientWidth: Infinity, clientHeight: Infinity},
 };
 
 function escaped(text) {
@@ -91,34 +86,17 @@ function escaped(text) {
 function write(element, selector, rules) {
   const attributes = Array.from(element.attributes, ([name, value]) => ' ' + name + (value ? '="' + escaped(value) + '"' : ''));
   if (element === document.activeElement) attributes.push(' autofocus');
-  const style = Object.entries(element.style).map(([property, value]) => property + ': ' + value);
+  const style = Array.from(element.style.properties, ([property, value]) => property + ': ' + value);
   if (style.length) rules.push(selector + ' { ' + style.join('; ') + '; }');
   const inner = element.children.map((child, at) => write(child, selector + ' > :nth-child(' + (at + 1) + ')', rules));
   const open = '<' + element.tag + attributes.join('') + '>';
   return element.tag === 'img' ? open : open + escaped(element.text) + inner.join('') + '</' + element.tag + '>';
 }
 
-// Where the program puts its frame on a viewport too small for it: as far
-// towards the form's place as the frame and its edges still fit, and never
-// off the top left.
-function placement(frame, client, edges) {
-  const width = Math.max(2 * border, border + edges.right) + parseInt(client.style.width, 10);
-  const height = Math.max(2 * border, border + edges.bottom) + titleHeight + parseInt(client.style.height, 10);
-  return 'left: max(0px, min(' + frame.style.left + ', 100vw - ' + width + 'px)); ' +
-         'top: max(0px, min(' + frame.style.top + ', 100vh - ' + height + 'px));';
-}
-
-function placements(frame, client) {
-  const rules = ['#zhmi-standin { ' + placement(frame, client, plainReach) + ' }'];
-  queries.forEach(({query, reach}) => rules.push('@media ' + query + ' { #zhmi-standin { ' + placement(frame, client, reach) + ' } }'));
-  frame.style = {};
-  return rules;
-}
-
 function standIn(page) {
   const win = page.windows.get(page.mainWindow);
   if (!win || win.frame.attributes.has('hidden')) throw new Error('the program showed no main window');
-  const rules = placements(win.frame, win.client);
+  const rules = [];
   win.frame.attributes.set('id', 'zhmi-standin');
   const html = write(win.frame, '#zhmi-standin', rules);
   return {html: html, style: rules.join('\n'), caption: document.title};

@@ -14,34 +14,13 @@ import sys
 import unittest
 
 import engines
-from program_page import BUTTON, PROGRAM_RAN
-from cycle_table import CYCLE_BOUNDS, START
+from facts import CAPTION, CYCLE_BOUNDS, NO_FORM_MESSAGE as NO_FORM, START
+from program_page import BUTTON, MAIN_HOLDS, PROGRAM_RAN, READ, READ_AFTER, wait_for_tick_past
 from report_server import ReportServer
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from caption import CAPTION  # noqa: E402
 
 ENGINE, PAGE, TEST_PAGES, AXE = sys.argv[1:5]
 CSP_PROBES_JS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "csp_probes.js")
 SCREENSHOT = sys.argv[5] if len(sys.argv) > 5 else None
-NO_FORM = ("Form resource TForm1 not found. A form without a description is made by "
-           "Application->CreateFormWithoutDescription. See the global variable RequireDerivedFormResource.")
-
-# The button's and the client area's rectangles, and whether the window is
-# there, read in one script so that no tick comes between them.
-READ = """
-const client = document.querySelector('.zhmi-client');
-if (!client) return null;
-const c = client.getBoundingClientRect();
-const b = client.querySelector('button').getBoundingClientRect();
-return {button: [b.left - c.left, b.top - c.top, b.width, b.height], client: [c.left, c.top, c.width, c.height]};
-"""
-
-# What the page's main landmark holds, each element by its tag and class.
-MAIN_HOLDS = "return Array.from(document.querySelector('main').children, e => e.localName + '.' + e.className);"
-
-# Waits `ms` on the page's own clock, then reads as READ does.
-AFTER = "const done = arguments[arguments.length - 1]; setTimeout(() => done((() => {" + READ + "})()), arguments[0]);"
 
 # Clicks the button and reads its bounds after each of the next `ticks` ticks:
 # each tick is one task of the page, so the observer hears of it once.
@@ -164,20 +143,7 @@ class PageTest(unittest.TestCase):
         return self.page.run(READ)
 
     def read_after(self, ms):
-        return self.page.run_async(AFTER, ms)
-
-    def tick_of(self, bounds):
-        """The ticks of the cycle at which the button has these bounds."""
-        return [tick for tick, b in enumerate(CYCLE_BOUNDS) if list(b) == bounds]
-
-    def wait_for_tick_past(self, tick):
-        deadline_s, state = 60, None
-        for _ in range(deadline_s * 20):
-            state = self.read()
-            if min(self.tick_of(state["button"]), default=-1) > tick:
-                return state
-            self.read_after(50)
-        self.fail("the cycle never passed tick %d; the page last read %r" % (tick, state))
+        return self.page.run_async(READ_AFTER, ms)
 
     def assert_at_rest(self, state):
         self.assertEqual(state["button"], list(START))
@@ -186,7 +152,7 @@ class PageTest(unittest.TestCase):
     def test_starts_laid_out_as_the_desktop_window(self):
         self.open()
         self.assert_at_rest(self.read())
-        self.assertEqual(self.page.run(MAIN_HOLDS), ["section.zhmi-window"])
+        self.assertEqual(self.page.run(MAIN_HOLDS), ["section#.zhmi-window"])
         # The page's one main landmark holds the window's region, and the
         # region its caption, as a heading, and its focused button; the title
         # bar draws the favicon of its own size, at the screen's density.
@@ -245,7 +211,7 @@ class PageTest(unittest.TestCase):
             with self.subTest(key=key):
                 self.open()
                 self.page.press(key)
-                self.wait_for_tick_past(2)
+                wait_for_tick_past(self.page, 2)
                 self.page.press(key)
                 self.assert_at_rest(self.read())
                 self.assert_at_rest(self.read_after(300))
@@ -276,15 +242,15 @@ class PageTest(unittest.TestCase):
     def test_the_close_button_ends_the_program(self):
         self.open()
         self.page.click(BUTTON)
-        self.wait_for_tick_past(2)
+        wait_for_tick_past(self.page, 2)
         self.page.click(".zhmi-close")
         # Nothing of the window is left, its frame and title bar included.
-        self.assertEqual(self.page.run(MAIN_HOLDS), ["h1.zhmi-ended"])
+        self.assertEqual(self.page.run(MAIN_HOLDS), ["h1#.zhmi-ended"])
         self.assertIsNone(self.read())
         self.assertEqual(self.page.run("return document.querySelector('.zhmi-ended').textContent;"),
                          "The program has ended.")
         self.assertIsNone(self.read_after(300))
-        self.assertEqual(self.page.run(MAIN_HOLDS), ["h1.zhmi-ended"])
+        self.assertEqual(self.page.run(MAIN_HOLDS), ["h1#.zhmi-ended"])
         if self.page.can("console"):
             self.assertEqual([e["text"] for e in self.page.console() if e["level"] == "error"], [])
         else:

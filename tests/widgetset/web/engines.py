@@ -50,7 +50,8 @@ HIT = "return zhmiHits > 0;"
 
 class Page:
     """What every engine's tab offers; each subclass drives one engine with
-    open(url), which waits for the load event; run(body, *args) and
+    open(url), which waits for the load event; leave(), which leaves the page
+    as a user who has done with it; run(body, *args) and
     run_async(body, *args); click(css), tap(css), drag(css, dx, dy, touch)
     and press(key), real input at the centre of the first element the
     selector matches, or to the focused one; click_moving(css, pointer), a
@@ -61,7 +62,8 @@ class Page:
     features = ()
 
     def can(self, feature):
-        """Whether the engine can be driven so: "touch", "console", "preload", "no_cache"."""
+        """Whether the engine can be driven so: "touch", "console", "preload", "no_cache", "devtools"
+        (Chromium's protocol: devtools(method, **params) and offline(gone))."""
         return feature in self.features
 
     def wait(self, body, timeout, *args):

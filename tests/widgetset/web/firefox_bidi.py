@@ -122,6 +122,12 @@ class FirefoxPage(Page):
             raise EngineError("firefox: no BiDi address within %d s; it said: %s" % (LIMIT_S, " | ".join(lines[-5:])))
         return next(line for line in lines if LISTENING in line).split(LISTENING)[1].strip()
 
+    def leave(self):
+        """Leaves the page for a new tab, closing its own: a page left by a
+        navigation stays in Firefox's back-forward cache, open to its worker."""
+        old, self.context = self.context, self.bidi.call("browsingContext.create", type="tab")["context"]
+        self.bidi.call("browsingContext.close", context=old)
+
     def open(self, url):
         self.bidi.call("browsingContext.navigate", context=self.context, url=url, wait="complete")
 

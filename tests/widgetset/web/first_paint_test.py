@@ -9,21 +9,20 @@ or webkit (which needs DISPLAY), PAGE_DIR the page's folder (build/web/page);
 when a look differs, the two screenshots are kept in SHOTS_DIR.
 """
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import threading
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "scripts", "lib"))
-import engines  # noqa: E402
-from cycle_table import START, cycle_bounds  # noqa: E402
-from program_page import PROGRAM_RAN  # noqa: E402
-from page_server import Handler, PageServer  # noqa: E402
+import engines
+from facts import START
+from page_server import Handler, PageServer
+from program_page import BUTTON, FORM_PLACE, MAIN_HOLDS, PROGRAM_RAN, READ, READ_AFTER, placed, wait_for_tick_past, write_floor
 
 ENGINE, PAGE = sys.argv[1:3]
 SHOTS = sys.argv[3] if len(sys.argv) > 3 else None
-CYCLE_BOUNDS = [list(b) for b in cycle_bounds()]
 # The longest a request for the wasm is held: a test that fails before it
 # lets the wasm through must not keep the server's thread for ever.
 HOLD_LIMIT = 60
@@ -78,29 +77,6 @@ const icon = document.querySelector(arguments[0] + ' .zhmi-icon');
 icon.decode().then(() => requestAnimationFrame(() => requestAnimationFrame(() => done(true))), () => done(false));
 """
 
-# What the page's main landmark holds, each element by its tag, id and class.
-MAIN_HOLDS = "return Array.from(document.querySelector('main').children, e => e.localName + '#' + e.id + '.' + e.className);"
-
-# The button's bounds in its client area.
-READ = """
-const client = document.querySelector('.zhmi-client'), button = client.querySelector('button');
-const c = client.getBoundingClientRect(), b = button.getBoundingClientRect();
-return [b.left - c.left, b.top - c.top, b.width, b.height];
-"""
-
-# The button's bounds once no tick of the cycle up to the one given has them
-# (the state at rest comes again at the cycle's end), and one after it has.
-PAST_TICK = """
-const [bounds, past] = arguments;
-const read = (() => {""" + READ + """})();
-const tick = bounds.findIndex(b => b.every((side, k) => side === read[k]));
-return tick > past ? read : null;
-"""
-
-# The button's bounds after `ms` on the page's own clock.
-READ_AFTER = ("const done = arguments[arguments.length - 1];"
-              "setTimeout(() => done((() => {" + READ + "})()), arguments[0]);")
-
 
 def rgba_rows(path):
     """The rows of pixels of a screenshot, each as bytes of RGBA, as ImageMagick reads it."""
@@ -129,8 +105,11 @@ def differences(first, second, box, tolerance):
 
 
 class HoldingHandler(Handler):
-    """Answers each request for the wasm once the test's gate is open."""
+    """Answers each request for the wasm once the test's gate is open. The
+    page's service worker is not served, so that no load of the page is
+    answered from what it keeps."""
     gate = threading.Event()
+    withheld = ("zhmi-sw.js",)
 
     def answer(self, with_body):
         if self.path.split("?", 1)[0] == "/zhmi.wasm":
@@ -148,7 +127,9 @@ class HeldPageTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.server = PageServer(PAGE, handler=HoldingHandler)
+        cls.floor = tempfile.mkdtemp(prefix="zhmi-floor.")
+        write_floor(cls.floor)
+        cls.server = PageServer(PAGE, cls.floor, handler=HoldingHandler)
         cls.page = engines.start(ENGINE, phone=cls.phone)
         if cls.page.can("no_cache"):
             cls.page.no_cache()
@@ -159,6 +140,7 @@ class HeldPageTest(unittest.TestCase):
         HoldingHandler.gate.set()
         cls.page.quit()
         cls.server.stop()
+        shutil.rmtree(cls.floor, ignore_errors=True)
 
     def tearDown(self):
         HoldingHandler.gate.set()
@@ -224,6 +206,22 @@ class FirstPaintTest(HeldPageTest):
         os.remove(before)
         os.remove(after)
 
+    # The benchmark's floor, the same window written by hand, looks pixel for
+    # pixel as the stand-in, and stands where it does.
+    def test_the_floor_looks_as_the_stand_in(self):
+        self.page.open(self.server.url + "floor_web.html")
+        floor = self.page.wait(STAND_IN.replace("getElementById('zhmi-standin')", "querySelector('.floor')"), 30)
+        self.assertTrue(self.page.run_async(ICON_PAINTED, "section.floor"), "the floor's icon did not decode")
+        floor_shot = self.screenshot("floor")
+        stand_in = self.open_held()
+        self.assertTrue(self.page.run_async(ICON_PAINTED, "#zhmi-standin"), "the stand-in's icon did not decode")
+        stand_in_shot = self.screenshot("stand-in")
+        self.assertEqual(floor["frame"], stand_in["frame"])
+        differ = differences(floor_shot, stand_in_shot, self.window_box(stand_in), self.tolerance())
+        self.assertIsNone(differ, "%s; the screenshots are %s and %s" % (differ, floor_shot, stand_in_shot))
+        os.remove(floor_shot)
+        os.remove(stand_in_shot)
+
     # The program's window takes the stand-in's place: the page holds it
     # alone, and its button has the focus.
     def test_after_the_takeover_the_page_holds_the_program_s_window_alone(self):
@@ -231,7 +229,7 @@ class FirstPaintTest(HeldPageTest):
         self.assertEqual(self.page.run(MAIN_HOLDS), ["section#zhmi-standin.zhmi-window"])
         self.let_the_program_run()
         self.assertEqual(self.page.run(MAIN_HOLDS), ["section#.zhmi-window"])
-        self.assert_focused(".zhmi-client button")
+        self.assert_focused(BUTTON)
 
     # A click on the stand-in's button, or Space or Enter on it, before the
     # program runs, is given to the program's button: the cycle runs, and the
@@ -246,16 +244,10 @@ class FirstPaintTest(HeldPageTest):
                 act()
                 self.assertFalse(self.page.run(PROGRAM_RAN), "the program ran with its wasm held")
                 self.let_the_program_run()
-                self.wait_for_tick_past(2)
-                self.page.click(".zhmi-client button")
-                self.assertEqual(self.page.run(READ), list(START))
-                self.assertEqual(self.page.run_async(READ_AFTER, 300), list(START))
-
-    def wait_for_tick_past(self, tick):
-        try:
-            return self.page.wait(PAST_TICK, 10, CYCLE_BOUNDS, tick)
-        except Exception as error:  # noqa: BLE001 (the engine's own kind of failure to wait)
-            self.fail("the cycle did not pass tick %d: the button is at %s (%s)" % (tick, self.page.run(READ), error))
+                wait_for_tick_past(self.page, 2)
+                self.page.click(BUTTON)
+                self.assertEqual(self.page.run(READ)["button"], list(START))
+                self.assertEqual(self.page.run_async(READ_AFTER, 300)["button"], list(START))
 
 
 class PhoneTest(HeldPageTest):
@@ -268,12 +260,12 @@ class PhoneTest(HeldPageTest):
     # its place without a jump.
     def test_the_stand_in_fits_the_viewport_where_the_program_s_window_goes(self):
         self.open_held()
-        placed = self.page.run(PLACE)
-        (width, height), (outer_width, outer_height) = placed["view"], placed["outer"]
-        self.assertEqual(placed["place"], [max(0, min(300, int(width - outer_width))),
-                                           max(0, min(129, int(height - outer_height)))])
-        self.assertLess(placed["place"][0], 300)
-        self.assertEqual(self.let_the_program_run()["frame"][:2], placed["place"])
+        where = self.page.run(PLACE)
+        (width, height), (outer_width, outer_height) = where["view"], where["outer"]
+        self.assertEqual(where["place"], [placed(FORM_PLACE[0], width, outer_width),
+                                          placed(FORM_PLACE[1], height, outer_height)])
+        self.assertLess(where["place"][0], FORM_PLACE[0])
+        self.assertEqual(self.let_the_program_run()["frame"][:2], where["place"])
 
 
 if __name__ == "__main__":

@@ -9,7 +9,6 @@ in a process and a browser of their own, all at once, since most of their
 time goes on waiting for the cycle's ticks; PHONE (Phone390x844, say) runs
 one phone's alone.
 """
-import math
 import os
 import shutil
 import subprocess
@@ -18,17 +17,13 @@ import tempfile
 import unittest
 
 import engines
-from program_page import BUTTON, PROGRAM_RAN
-from cycle_table import CYCLE_BOUNDS, START
+from facts import CYCLE_BOUNDS, START
+from page_server import PageServer
+from program_page import BUTTON, FORM_PLACE, PROGRAM_RAN, READ, READ_AFTER, placed
 from webdriver_engines import PHONE_FRAME
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts", "lib"))
-from page_server import PageServer  # noqa: E402
 
 ENGINE, PAGE = sys.argv[1:3]
 PHONES = ((390, 844), (320, 568), (844, 390))
-# The form's place, as its description gives it.
-FORM_PLACE = (300, 129)
 NO_TOUCH = "WebKitGTK's WebDriver delivers a touch as a mouse's press"
 
 # The viewport, the page's scroll width, and the frame's rectangle and its
@@ -40,13 +35,6 @@ return {view: [view.clientWidth, view.clientHeight], scrollWidth: view.scrollWid
         frame: rect(frame), edges: Array.from(frame.querySelectorAll('.zhmi-edge'), rect)};
 """
 
-# The client area's size, and the button's bounds in it.
-READ = """
-const client = document.querySelector('.zhmi-client'), c = client.getBoundingClientRect();
-const b = client.querySelector('button').getBoundingClientRect();
-return {button: [b.left - c.left, b.top - c.top, b.width, b.height], client: [c.width, c.height]};
-"""
-AFTER = "const done = arguments[arguments.length - 1]; setTimeout(() => done((() => {" + READ + "})()), arguments[0]);"
 
 # From now on, for each change of the button's bounds, until `ticks` of them:
 # the bounds, the page's scroll width and the frame's place, read as the
@@ -107,13 +95,6 @@ def outer(geometry):
     return [min(r[0] for r in rects), min(r[1] for r in rects), max(r[2] for r in rects), max(r[3] for r in rects)]
 
 
-def placed(origin, view, size):
-    """Where a window wanted at `origin` stands on one axis of a viewport of
-    `view` pixels, its frame and edges `size` long: there if it fits, else
-    just far enough back to be whole, but never before the start."""
-    return max(0, min(origin, math.floor(view - size)))
-
-
 class PhoneChecks:
     """The checks at the viewport `phone` of the subclass."""
     phone = None
@@ -171,7 +152,7 @@ class PhoneChecks:
 
     def assert_at_rest(self, state):
         self.assertEqual(state["button"], list(START))
-        self.assertEqual(state["client"], [300, 300])
+        self.assertEqual(state["client"][2:], [300, 300])
 
     def cycle(self, start, ticks):
         """Starts the cycle by `start` on the button and returns the states of
@@ -219,7 +200,7 @@ class PhoneChecks:
         self.assertEqual({s["scrollWidth"] for s in states}, {self.phone[0]}, "the page scrolls sideways")
         self.assertEqual({tuple(s["frame"]) for s in states}, {tuple(frame)})
         self.page.click_moving(BUTTON)
-        self.assert_at_rest(self.page.run_async(AFTER, 300))
+        self.assert_at_rest(self.page.run_async(READ_AFTER, 300))
 
     # The page shown in a wide viewport that then shrinks to the phone's, as a
     # desktop browser's window is made narrow or a phone turns: the window
@@ -243,7 +224,7 @@ class PhoneChecks:
         self.assertEqual([s["button"] for s in states], [list(b) for b in CYCLE_BOUNDS[1:21]])
         self.page.click_moving(BUTTON, "touch")
         self.assert_at_rest(self.page.run(READ))
-        self.assert_at_rest(self.page.run_async(AFTER, 300))
+        self.assert_at_rest(self.page.run_async(READ_AFTER, 300))
 
     # On a page long enough to scroll, a finger drawn up from the bottom
     # edge resizes the window rather than scrolling the page. The page's
@@ -253,7 +234,7 @@ class PhoneChecks:
         self.page.run("document.documentElement.style.scrollbarWidth = 'none'; document.body.style.height = '300vh';")
         self.page.drag(".zhmi-edge-bottom", 0, -40, touch=True)
         self.assertEqual(self.page.run("return [scrollX, scrollY];"), [0, 0])
-        self.assertEqual(self.page.run(READ)["client"], [300, 260])
+        self.assertEqual(self.page.run(READ)["client"][2:], [300, 260])
 
     # A finger lands off where it aims: its edges reach out of the frame by
     # more than a mouse's do, still inside the viewport.
@@ -274,10 +255,10 @@ class PhoneChecks:
                                      ("bottom", 50, -90, [300, 210])):
             with self.subTest(edge=edge):
                 self.page.drag(".zhmi-edge-" + edge, dx, dy, touch=True)
-                self.assertEqual(self.page.run(READ)["client"], client)
+                self.assertEqual(self.page.run(READ)["client"][2:], client)
                 self.assertEqual(self.bounds_given_by(self.page.tap, BUTTON),
                                  [[left, top, 300, client[1]], [left, top, 300, 300]])
-                self.assertEqual(self.page.run(READ)["client"], [300, 300])
+                self.assertEqual(self.page.run(READ)["client"][2:], [300, 300])
                 self.page.tap(BUTTON)
 
 

@@ -6,13 +6,10 @@ a driver can read; the copy is refused what the page is, and every engine
 sends its reports here, from the first byte of the page on.
 """
 import json
-import os
 import re
-import sys
 import threading
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts", "lib"))
-import page_server  # noqa: E402
+import page_server
 
 POLICY = re.compile(rb'<meta http-equiv="Content-Security-Policy" content="([^"]*)"')
 REPORTS = "/csp-reports"

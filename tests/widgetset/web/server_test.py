@@ -44,17 +44,33 @@ class ServerTest(unittest.TestCase):
 
     def test_serves_the_page_files_with_their_types(self):
         for path, kind in (("/zhmi.html", "text/html; charset=utf-8"), ("/zhmi.wasm", "application/wasm"),
-                           ("/zhmi-16.png", "image/png"),
+                           ("/zhmi.js", "text/javascript; charset=utf-8"),
+                           ("/zhmi-sw.js", "text/javascript; charset=utf-8"),
+                           ("/zhmi.webmanifest", "application/manifest+json"), ("/zhmi-16.png", "image/png"),
                            ("/zhmi-32.png", "image/png"), ("/zhmi.html?v=1", "text/html; charset=utf-8")):
             with self.subTest(path=path):
                 self.assertEqual(self.get(path), (200, kind))
+
+    # A file is named by a tag of its content; asked for again with that
+    # tag, it is answered without its body, with another, whole.
+    def test_answers_a_file_unchanged_since_the_browser_s_copy_without_its_body(self):
+        with urllib.request.urlopen(self.url + "/zhmi.wasm", timeout=10) as answer:
+            tag, body = answer.headers["ETag"], answer.read()
+        for sent, status, length in ((tag, 304, 0), ('"another"', 200, len(body))):
+            with self.subTest(sent=sent):
+                request = urllib.request.Request(self.url + "/zhmi.wasm", headers={"If-None-Match": sent})
+                try:
+                    with urllib.request.urlopen(request, timeout=10) as answer:
+                        self.assertEqual((answer.status, len(answer.read())), (status, length))
+                except urllib.error.HTTPError as error:
+                    self.assertEqual((error.code, len(error.read())), (status, length))
 
     def test_answers_404_for_anything_else(self):
         # The build's own files sit beside the page's folder.
         for name in ("CMakeCache.txt", "build.ninja", "zhmi.js", "zhmi.wasm"):
             self.assertTrue(os.path.isfile(os.path.join(BUILD, name)), name)
         for path in ("/CMakeCache.txt", "/build.ninja", "/../CMakeCache.txt", "/../zhmi.wasm", "/%2e%2e/zhmi.wasm",
-                     "/..%2fzhmi.wasm", "/zhmi.js", "/page/zhmi.html", "//etc/passwd", "/", "/.", "/zhmi"):
+                     "/..%2fzhmi.wasm", "/page/zhmi.html", "//etc/passwd", "/", "/.", "/zhmi"):
             with self.subTest(path=path):
                 self.assertEqual(self.get(path)[0], 404)
 

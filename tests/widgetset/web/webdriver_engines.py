@@ -32,6 +32,9 @@ class WebDriverPage(Page):
     def run(self, body, *args):
         return self.driver.execute_script(body, *args)
 
+    def leave(self):
+        self.open("about:blank")
+
     def run_async(self, body, *args):
         return self.driver.execute_async_script(body, *args)
 
@@ -62,7 +65,7 @@ class WebDriverPage(Page):
 
 class ChromiumPage(WebDriverPage):
     name = "chromium"
-    features = ("touch", "console", "preload", "no_cache")
+    features = ("touch", "console", "preload", "no_cache", "devtools")
 
     def __init__(self, phone):
         options = webdriver.ChromeOptions()
@@ -94,6 +97,16 @@ class ChromiumPage(WebDriverPage):
     def no_cache(self):
         self.driver.execute_cdp_cmd("Network.enable", {})
         self.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+
+    def devtools(self, method, **params):
+        """The answer of Chromium's DevTools protocol to the command."""
+        return self.driver.execute_cdp_cmd(method, params)
+
+    def offline(self, gone):
+        """DevTools' offline mode: the tab's network is gone, or back."""
+        self.devtools("Network.enable")
+        self.devtools("Network.emulateNetworkConditions", offline=gone, latency=0, downloadThroughput=-1,
+                      uploadThroughput=-1)
 
     def quit(self):
         super().quit()
