@@ -22,6 +22,7 @@ import tempfile
 
 import engines
 import report
+from facts import CYCLE_TICKS, INTERVAL_MS
 from devtools_listener import DevToolsListener
 from page_server import Handler, PageServer
 from program_page import write_floor
@@ -30,8 +31,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 # WebKitGTK draws on the X server DISPLAY names, and is measured where there is one.
 ENGINES = ("chromium", "firefox") + (("webkit",) if os.environ.get("DISPLAY") else ())
-TICK_MS = 50
-CYCLE_TICKS = 385
+TICK_MS = INTERVAL_MS
 SIZE_LIMIT = 30 * 1024
 # The files a first visit on a screen of density 1 does not load: the title
 # bar's icon for twice that density, and the manifest's icons, which the
