@@ -15,8 +15,8 @@ echo "Debian $(cat /etc/debian_version): $(g++ --version | head -n 1), $(cmake -
 nice cmake --preset linux -DCMAKE_COMPILE_WARNING_AS_ERROR=ON 2>&1 | tee "$logs/configure.log"
 nice cmake --build --preset linux 2>&1 | tee "$logs/build.log"
 ! grep -E 'warning:|CMake Warning' "$logs"/*.log || { echo "FAIL: the build on Debian 13 warns (above)"; exit 1; }
-# The Wayland scenarios and the screen reader's test run on the host only:
-# the root carries neither the compositors nor Orca, and Debian 13 renames
-# the tools they read the compositors with.
-echo "left out on Debian 13, run on the host: wayland.* and accessibility.orca"
-ctest --preset linux -j "$(nproc)" -E '^(wayland\.|accessibility\.orca$)'
+# The scenarios on Wayland, GNOME and KDE Plasma, and the screen reader's
+# test, run on the host only: the root carries neither the compositors nor
+# Orca, and Debian 13 renames the tools they read the compositors with.
+echo "left out on Debian 13, run on the host: wayland.*, desktop.gnome.*, desktop.kde.* and accessibility.orca"
+ctest --preset linux -j "$(nproc)" -E '^(wayland\.|desktop\.(gnome|kde)\.|accessibility\.orca$)'

@@ -42,10 +42,10 @@ class Scenario:
     def at_home(self, seen):
         return self.square_at(seen[1], *self.home)
 
-    def grown(self, seen):
-        left, top, side = self.home
-        x, y, width, height = parse_box(seen[1])
-        return self.near(width, height) and self.near(x, left) and self.near(y, top) and width > side + 10 * self.desktop.scale
+    def moving(self, seen):
+        """The button away from home, where some tick of the cycle puts it. A
+        look on a busy machine may come after the first phase, the growth."""
+        return not self.at_home(seen) and self.in_cycle(seen)
 
     def corner(self, box):
         """Which corner of the client area the button in BOX stands by: 0 the
@@ -95,7 +95,7 @@ class Scenario:
 
     def start(self, press, how):
         press()
-        print(f"growing after {how}: {wait_for(10, f'the button growing after {how}', self.look, self.grown)[1]}")
+        print(f"moving after {how}: {wait_for(10, f'the button moving in its cycle after {how}', self.look, self.moving)[1]}")
         print(f"in the cycle after {how}: {self.follows_cycle(how)[1]}")
 
     def stop(self, press, how, aimed):
