@@ -19,6 +19,8 @@ again=$(mktemp -d /tmp/zhmi-reproducible.XXXXXX)
 trap 'rm -rf "$again"' EXIT
 # The builds, the roots and the fuzzer run niced: they take what the tests,
 # which click and read back real windows against a clock, leave over.
+# The sanitizer's suite waits for the Linux suite: both drive real desktops,
+# whose compositors fall behind when twice as many run at once.
 python3 scripts/lib/steps.py build/steps <<EOF
 # step            | after                    | command
 roots.i386        | -                        | nice bash scripts/provision/i386-root.sh make
@@ -31,7 +33,7 @@ linux.package     | linux.build              | bash tests/support/own_display.sh
 debian13.suite    | roots.debian13           | bash tests/release/debian13.sh suite
 debian13.package  | roots.debian13 linux.package | bash tests/release/debian13.sh package
 asan.build        | -                        | nice bash -c 'cmake --preset linux-asan && cmake --build --preset linux-asan'
-asan              | asan.build               | ctest --preset linux-asan -j "\$(nproc)"
+asan              | asan.build linux.suite   | ctest --preset linux-asan -j "\$(nproc)"
 windows-x64.build | -                        | nice bash -c 'cmake --preset windows-x64 && cmake --build --preset windows-x64'
 windows-x64       | windows-x64.build        | bash scripts/windows-tests.sh windows-x64
 windows-x86.build | -                        | nice bash -c 'cmake --preset windows-x86 && cmake --build --preset windows-x86'

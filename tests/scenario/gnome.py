@@ -248,7 +248,7 @@ class RemoteDesktop:
         self.pipeline.set_state(Gst.State.PLAYING)
         self.puller = threading.Thread(target=self.pull, daemon=True)
         self.puller.start()
-        wait_for(30, "a frame of mutter's screen cast", lambda: self.latest)
+        wait_for(60, "a frame of mutter's screen cast", lambda: self.latest)
 
     def pull(self):
         while self.running:

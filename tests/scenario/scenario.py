@@ -89,9 +89,17 @@ class Scenario:
         return seen
 
     def click_button(self):
-        """A click in the middle of the button, where a fresh look finds it."""
-        x, y, width, height = parse_box(self.look()[1])
-        self.desktop.click(x + width // 2, y + height // 2)
+        """A click on the button where a fresh look finds it, just inside the
+        corner by which it stands to the client area's: in every phase of
+        the cycle the button keeps one corner where it is, the one by the
+        client area's corner it grows from or shrinks into, so that a click
+        there still lands on it when it comes late, on a busy machine."""
+        client, box = self.look()
+        client_width, client_height = map(int, client.split("x"))
+        x, y, width, height = parse_box(box)
+        inset = 8 * self.desktop.scale
+        right, down = 2 * x + width > client_width, 2 * y + height > client_height
+        self.desktop.click(x + width - inset if right else x + inset, y + height - inset if down else y + inset)
 
     def start(self, press, how):
         press()
