@@ -34,12 +34,11 @@ ENGINES = ("chromium", "firefox") + (("webkit",) if os.environ.get("DISPLAY") el
 TICK_MS = INTERVAL_MS
 SIZE_LIMIT = 30 * 1024
 # The files a first visit on a screen of density 1 does not load: the title
-# bar's icon for twice that density, and the manifest's icons, which the
-# browser fetches when the page is installed.
+# bar's icon for twice that density, and the manifest's icons drawn at a size,
+# which the browser fetches when the page is installed. Chromium takes the
+# drawing (zhmi.svg) for its tab and for its check that the page can be
+# installed, and Firefox ESR for its tab: it is counted as loaded.
 NOT_LOADED = ("zhmi-32.png", "zhmi-192.png", "zhmi-512.png")
-# What Chromium fetches of them all the same: an icon for its tab, and one to
-# check that the page can be installed.
-CHROMIUM_FETCHES = ("zhmi-32.png", "zhmi-192.png")
 # Two first paints a frame apart differ by a third of the floor's: a median
 # of fewer start-ups than this moves by a frame from one run to the next.
 MIN_STARTUPS = 41
@@ -306,12 +305,12 @@ def size_section(page, files):
             row("Transferred size, gzip -9", program_size[1] / 1024, packed(floor_data) / 1024, "KiB",
                 limit=("≤ 30 KiB", program_size[1] <= SIZE_LIMIT))]
     not_loaded = [r for r in file_sizes(page) if r[0] in NOT_LOADED]
-    chromium_adds = sum(r[2] for r in not_loaded if r[0] in CHROMIUM_FETCHES)
+    packed_of = {r[0]: r[2] for r in files + not_loaded}
+    dense_total = program_size[1] - packed_of["zhmi-16.png"] + packed_of["zhmi-32.png"]
     return report.render("web_size.md", figures=report.table(HEAD, rows, right=(1, 2, 3)),
                          files=size_table("File a first visit loads", files + [("total", *program_size)]),
                          not_loaded=size_table("File a first visit does not load", not_loaded),
-                         chromium_adds="%.1f" % (chromium_adds / 1024),
-                         chromium_total="%.1f" % ((program_size[1] + chromium_adds) / 1024),
+                         dense_total="%.1f" % (dense_total / 1024),
                          sections=size_table("Section of zhmi.wasm (gzip of the section alone)",
                                              wasm_sections(os.path.join(page, "zhmi.wasm"))))
 

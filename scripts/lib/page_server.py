@@ -16,7 +16,8 @@ import os
 import threading
 
 TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8",
-         ".wasm": "application/wasm", ".png": "image/png", ".webmanifest": "application/manifest+json"}
+         ".wasm": "application/wasm", ".png": "image/png", ".svg": "image/svg+xml",
+         ".webmanifest": "application/manifest+json"}
 
 
 def find(folders, path):

@@ -18,10 +18,11 @@ var zhmiPage = {
     return file.replace(/\.[^.]*$/, '') || 'zhmi';
   },
 
-  // The title bar shows the page's favicons, each at the pixel density it is
-  // drawn for, so that the browser loads only the one the screen needs.
+  // The title bar shows the page's favicons drawn at a size in pixels, each
+  // at the pixel density it is drawn for, so that the browser loads only the
+  // one the screen needs.
   iconSet: function() {
-    return Array.prototype.map.call(document.querySelectorAll('link[rel=icon]'), function(link) {
+    return Array.prototype.map.call(document.querySelectorAll('link[rel=icon]:not([sizes=any])'), function(link) {
       return link.getAttribute('href') + ' ' + parseInt(link.sizes.value, 10) / 16 + 'x';
     }).join(', ');
   },

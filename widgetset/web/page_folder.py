@@ -28,7 +28,8 @@ WORKER = "zhmi-sw.js"
 MANIFEST = "zhmi.webmanifest"
 # The title bar's icons, which the worker keeps as the page shows them; the
 # manifest's large ones are fetched by the browser itself when the page is
-# installed, and not kept.
+# installed, and not kept, nor is the drawing (zhmi.svg), which the browser
+# fetches itself for its tab and its manifest.
 TITLE_ICONS = ("zhmi-16.png", "zhmi-32.png")
 
 

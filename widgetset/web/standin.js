@@ -64,8 +64,9 @@ class Element {
 }
 
 function links() {
-  return Array.from(shell.matchAll(/<link rel="icon" href="([^"]*)" sizes="([^"]*)">/g),
-                    ([, href, sizes]) => ({getAttribute: () => href, sizes: {value: sizes}}));
+  return Array.from(shell.matchAll(/<link rel="icon" href="([^"]*)" sizes="([^"]*)"/g))
+    .filter(([, , sizes]) => sizes !== 'any')
+    .map(([, href, sizes]) => ({getAttribute: () => href, sizes: {value: sizes}}));
 }
 
 const main = new Element('main');
@@ -73,7 +74,7 @@ const document = {
   body: new Element('body'), title: '', activeElement: null,
   createElement: tag => new Element(tag),
   querySelector: selector => { if (selector === 'main') return main; throw new Error('no stand-in for ' + selector); },
-  querySelectorAll: selector => { if (selector === 'link[rel=icon]') return links(); throw new Error('no stand-in for ' + selector); },
+  querySelectorAll: selector => { if (selector === 'link[rel=icon]:not([sizes=any])') return links(); throw new Error('no stand-in for ' + selector); },
   getElementById: () => null,
 };
 

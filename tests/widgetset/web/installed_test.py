@@ -32,6 +32,9 @@ ENGINE, PAGE, LINKED_HTML, STANDIN = sys.argv[1:5]
 PAGE_FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "widgetset", "web",
                            "page_folder.py")
 PHONE = (390, 844)
+# The manifest's icons drawn at a size, which an installed page's launcher takes.
+LARGE_ICONS = ("zhmi-192.png", "zhmi-512.png")
+DENSE_TITLE_ICON = "zhmi-32.png"
 LIMIT_S = 30
 # How many visits the browser is given to let the first build's worker go.
 LATER_VISITS = 20
@@ -63,10 +66,13 @@ def integrity(path):
 
 
 class GoneHandler(Handler):
-    """Answers nothing while the test's network is gone: the connection is closed unanswered."""
+    """Answers nothing while the test's network is gone: the connection is
+    closed unanswered. Notes the name of each file asked for."""
     gone = False
+    asked = []
 
     def answer(self, with_body):
+        self.asked.append(self.path.split("?", 1)[0].removeprefix("/"))
         if self.gone:
             self.close_connection = True
             return
@@ -85,6 +91,7 @@ class InstalledPageTest(unittest.TestCase):
         self.served = os.path.join(self.folder, "served")
         shutil.copytree(PAGE, self.served)
         GoneHandler.gone = False
+        GoneHandler.asked = []
         self.server = PageServer(self.served, handler=GoneHandler)
         self.addCleanup(self.server.stop)
         self.page = None
@@ -132,7 +139,7 @@ class InstalledPageTest(unittest.TestCase):
             with open(os.path.join(PAGE, name), "rb") as f, open(changed[name], "wb") as out:
                 out.write(f.read() + tail)
         folder = os.path.join(self.folder, "second")
-        icons = [os.path.join(PAGE, name) for name in sorted(os.listdir(PAGE)) if name.endswith(".png")]
+        icons = [os.path.join(PAGE, name) for name in sorted(os.listdir(PAGE)) if name.endswith((".png", ".svg"))]
         subprocess.run([sys.executable, PAGE_FOLDER, LINKED_HTML, STANDIN, changed["zhmi.js"], changed["zhmi.wasm"],
                         folder] + icons, check=True, timeout=60)
         return folder
@@ -149,14 +156,21 @@ class InstalledPageTest(unittest.TestCase):
         self.assertEqual(self.page.run(READ)["button"], list(START))
 
     # No installability errors, as Chromium's DevTools report them, at a
-    # desktop's size and at a phone's.
+    # desktop's size and at a phone's; Chromium has taken the icon's drawing
+    # to check with and for its tab, fetching neither the manifest's large
+    # icons nor, on the desktop's screen of density 1, the title bar's icon
+    # for twice that density.
     def test_the_page_is_installable(self):
         for phone in (None, PHONE):
             with self.subTest(phone=phone):
+                GoneHandler.asked = []
                 self.start(phone)
                 self.require_devtools()
                 self.open_kept()
                 self.assertEqual(self.page.devtools("Page.getInstallabilityErrors"), {"installabilityErrors": []})
+                self.assertIn("zhmi.svg", GoneHandler.asked)
+                unasked = LARGE_ICONS + (() if phone else (DENSE_TITLE_ICON,))
+                self.assertFalse(set(GoneHandler.asked) & set(unasked), GoneHandler.asked)
 
     # Loaded again with the network gone (DevTools' offline mode where the
     # engine has it, and a server that answers nothing), the page starts

@@ -47,7 +47,8 @@ class ServerTest(unittest.TestCase):
                            ("/zhmi.js", "text/javascript; charset=utf-8"),
                            ("/zhmi-sw.js", "text/javascript; charset=utf-8"),
                            ("/zhmi.webmanifest", "application/manifest+json"), ("/zhmi-16.png", "image/png"),
-                           ("/zhmi-32.png", "image/png"), ("/zhmi.html?v=1", "text/html; charset=utf-8")):
+                           ("/zhmi-32.png", "image/png"), ("/zhmi.svg", "image/svg+xml"),
+                           ("/zhmi.html?v=1", "text/html; charset=utf-8")):
             with self.subTest(path=path):
                 self.assertEqual(self.get(path), (200, kind))
 
