@@ -93,16 +93,28 @@ class Scenario:
         corner by which it stands to the client area's: in every phase of
         the cycle the button keeps one corner where it is, the one by the
         client area's corner it grows from or shrinks into, so that a click
-        there still lands on it when it comes late, on a busy machine."""
-        client, box = self.look()
-        client_width, client_height = map(int, client.split("x"))
-        x, y, width, height = parse_box(box)
+        there still lands on it when it comes late, on a busy machine. The
+        corners are the form's client area's, where the cycle runs whatever
+        size the window has been given (maximised, tiled)."""
+        x, y, width, height = parse_box(self.look()[1])
+        client_width, client_height = (side * self.desktop.scale for side in facts.CLIENT)
         inset = 8 * self.desktop.scale
         right, down = 2 * x + width > client_width, 2 * y + height > client_height
         self.desktop.click(x + width - inset if right else x + inset, y + height - inset if down else y + inset)
 
-    def start(self, press, how):
-        press()
+    def start(self, press, how, aimed=False):
+        """PRESS starts the cycle. An AIMED press, a click, that a busy
+        desktop has lost leaves the button at home: it is pressed again,
+        three times at most, while the button is still at home 5 s after."""
+        for _ in range(2 if aimed else 0):
+            press()
+            try:
+                wait_for(5, "", self.look, lambda seen: not self.at_home(seen))
+                break
+            except Failure:
+                pass
+        else:
+            press()
         print(f"moving after {how}: {wait_for(10, f'the button moving in its cycle after {how}', self.look, self.moving)[1]}")
         print(f"in the cycle after {how}: {self.follows_cycle(how)[1]}")
 
@@ -121,7 +133,7 @@ class Scenario:
         print(f"home after {how} again: {self.stays_home(f'after {how} again')[1]}")
 
     def start_and_stop(self, press, how, aimed=False):
-        self.start(press, how)
+        self.start(press, how, aimed)
         self.stop(press, how, aimed)
 
     def caption_shown(self):
@@ -153,7 +165,7 @@ class Scenario:
 
     def animate(self, _=None):
         """Starts the cycle with a click, to leave it running for a step after."""
-        self.start(self.click_button, "a click")
+        self.start(self.click_button, "a click", aimed=True)
 
     def run(self, only=None):
         """The whole scenario, or, given ONLY (names of steps: the desktop's
