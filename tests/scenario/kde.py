@@ -60,10 +60,10 @@ def caption_in(png, height):
 
 def caption_read(title_bar):
     """The caption on the title bar that TITLE_BAR, a desktop's method,
-    takes a screenshot of, read again for 10 s at most until it starts as
+    takes a screenshot of, read again for 20 s at most until it starts as
     the program's caption does, since kwin may draw a bar before its text
     (on a loaded machine read once as "О"); else the last reading."""
-    limit = time.monotonic() + 10
+    limit = time.monotonic() + 20
     while True:
         png, _, height = settled(title_bar)
         text = caption_in(png, height)
@@ -234,12 +234,28 @@ class KdeX11(Openbox):
                               "+repage", "png:-"], capture_output=True, check=True, timeout=10).stdout
         return png, (cx - left, cy - top), top
 
+    def focus(self):
+        """The focus given as a user gives it, by a click on the title bar:
+        kwin keeps it from a window that asks for it (wmctrl), and may not
+        give it to one mapped on a busy machine."""
+        _, (left, top), height = self.title_bar()
+        x("xdotool", "mousemove", str(left + self.client()[2] // 3), str(top + height // 2), "click", "1", check=True)
+
     def title_text(self):
+        # Breeze draws an inactive window's caption faint, which OCR misreads.
+        self.focus()
         return caption_read(self.title_bar)
 
     def close(self):
         if self.close_by == "key":
-            super().close()
+            # kwin takes its global shortcuts only once kglobalaccel, which
+            # it starts on the session bus, has them: on a busy machine that
+            # may be seconds after it manages windows.
+            for _ in range(4):
+                self.focus()
+                x("xdotool", "key", "alt+F4", check=True)
+                if self.status(5) is not None:
+                    return
             return
         png, (left, top), height = self.title_bar()
         x("xdotool", "mousemove", str(left + close_button_in(png)), str(top + height // 2), "click", "1", check=True)
