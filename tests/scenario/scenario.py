@@ -14,6 +14,10 @@ from desktop import Failure, wait_for
 BOX = re.compile(r"(\d+)x(\d+)\+(\d+)\+(\d+)$")
 # How many looks at the moving button are held against the cycle's table.
 LOOKS_IN_CYCLE = 5
+# How long a click is given to show before it is taken for lost and given
+# again: long enough for a sanitizer's build on a busy machine, which a click
+# taken twice would start again.
+RETRY_S = 10
 
 
 def parse_box(box):
@@ -105,11 +109,11 @@ class Scenario:
     def start(self, press, how, aimed=False):
         """PRESS starts the cycle. An AIMED press, a click, that a busy
         desktop has lost leaves the button at home: it is pressed again,
-        three times at most, while the button is still at home 5 s after."""
+        three times at most, while the button is still at home RETRY_S seconds after."""
         for _ in range(2 if aimed else 0):
             press()
             try:
-                wait_for(5, "", self.look, lambda seen: not self.at_home(seen))
+                wait_for(RETRY_S, "", self.look, lambda seen: not self.at_home(seen))
                 break
             except Failure:
                 pass
@@ -122,11 +126,11 @@ class Scenario:
         """PRESS stops the cycle. An AIMED press, a click, is aimed where a
         look last saw the button, which under load may have moved on from
         there before the click: it is aimed again, three times at most,
-        while the button is not home within 5 s."""
+        while the button is not home within RETRY_S seconds."""
         for _ in range(3 if aimed else 1):
             press()
             try:
-                wait_for(5, "", self.look, self.at_home)
+                wait_for(RETRY_S, "", self.look, self.at_home)
                 break
             except Failure:
                 pass
