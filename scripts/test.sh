@@ -33,7 +33,7 @@ linux.package     | linux.build              | bash tests/support/own_display.sh
 debian13.suite    | roots.debian13           | bash tests/release/debian13.sh suite
 debian13.package  | roots.debian13 linux.package | bash tests/release/debian13.sh package
 asan.build        | -                        | nice bash -c 'cmake --preset linux-asan && cmake --build --preset linux-asan'
-asan              | asan.build linux.suite   | ctest --preset linux-asan -j "\$(nproc)"
+asan              | asan.build linux.suite   | bash tests/support/asan_suite.sh
 windows-x64.build | -                        | nice bash -c 'cmake --preset windows-x64 && cmake --build --preset windows-x64'
 windows-x64       | windows-x64.build        | bash scripts/windows-tests.sh windows-x64
 windows-x86.build | -                        | nice bash -c 'cmake --preset windows-x86 && cmake --build --preset windows-x86'
