@@ -19,8 +19,8 @@ again=$(mktemp -d /tmp/zhmi-reproducible.XXXXXX)
 trap 'rm -rf "$again"' EXIT
 # The builds, the roots and the fuzzer run niced: they take what the tests,
 # which click and read back real windows against a clock, leave over.
-# The sanitizer's suite waits for the Linux suite: both drive real desktops,
-# whose compositors fall behind when twice as many run at once.
+# The sanitizer's suite and the package's test wait for the Linux suite: they
+# drive real desktops too, whose compositors fall behind when many run at once.
 python3 scripts/lib/steps.py build/steps <<EOF
 # step            | after                    | command
 roots.i386        | -                        | nice bash scripts/provision/i386-root.sh make
@@ -29,7 +29,7 @@ again             | -                        | nice bash tests/release/reproduci
 fuzz              | -                        | nice bash tests/fuzz/run.sh
 linux.build       | -                        | nice bash -c 'cmake --preset linux && cmake --build --preset linux'
 linux.suite       | linux.build              | ctest --preset linux -j "\$(nproc)"
-linux.package     | linux.build              | bash tests/support/own_display.sh bash tests/release/package.sh
+linux.package     | linux.build linux.suite  | bash tests/support/own_display.sh bash tests/release/package.sh
 debian13.suite    | roots.debian13           | bash tests/release/debian13.sh suite
 debian13.package  | roots.debian13 linux.package | bash tests/release/debian13.sh package
 asan.build        | -                        | nice bash -c 'cmake --preset linux-asan && cmake --build --preset linux-asan'
