@@ -43,6 +43,14 @@ endfunction()
 # CROSSCOMPILING_EMULATOR before its tests, natively too; it has no other way
 # to (TEST_LAUNCHER came in 3.29).
 set(ZHMI_OWN_DISPLAY bash "${PROJECT_SOURCE_DIR}/tests/support/own_display.sh")
+
+# What a test that drives real windows holds of the machine, as ctest's
+# processor slots, so that "ctest -j N" runs no more of them at once than N
+# cores serve: a compositor with the program and its screen cast, or a
+# browser with its driver, keeps about two cores busy; an Xvfb with the
+# program, one.
+set(ZHMI_COMPOSITOR_CORES 2)
+set(ZHMI_BROWSER_CORES 2)
 function(zhmi_on_own_display target)
   set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${ZHMI_OWN_DISPLAY}")
 endfunction()

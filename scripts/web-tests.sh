@@ -7,6 +7,6 @@ cd "$(dirname "$0")/.."
 bash scripts/provision/setup.sh test --packages
 cmake --preset web
 cmake --build --preset web
-ctest --preset web -j "$(nproc)"
+ctest --preset web -j "${ZHMI_JOBS:-$(nproc)}"
 source scripts/lib/platform_skips.sh
 show_platform_skips web

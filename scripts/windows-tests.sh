@@ -21,7 +21,7 @@ for preset in "${presets[@]}"; do
   esac
   cmake --preset "$preset"
   cmake --build --preset "$preset"
-  ctest --preset "$preset" -j "$(nproc)"
+  ctest --preset "$preset" -j "${ZHMI_JOBS:-$(nproc)}"
   show_platform_skips "$preset"
 done
 

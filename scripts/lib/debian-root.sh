@@ -129,7 +129,8 @@ step() {
 }
 
 # run_pass BINDS...: sets pass to the environment a run in the root is given,
-# HOME, PATH and the host's display, language and Wine settings, and adds to
+# HOME, PATH and the host's display, language, Wine settings and share of the
+# cores, and adds to
 # the array binds what the display needs.
 run_pass() {
   local n
@@ -141,7 +142,7 @@ run_pass() {
   fi
   while IFS= read -r n; do
     pass+=("$n=${!n}")
-  done < <(compgen -e | grep -E '^(DISPLAY|LANG|LC_[A-Z]+|WINE[A-Z_]*)$' || true)
+  done < <(compgen -e | grep -E '^(DISPLAY|LANG|LC_[A-Z]+|WINE[A-Z_]*|ZHMI_JOBS|CMAKE_BUILD_PARALLEL_LEVEL|CTEST_PARALLEL_LEVEL)$' || true)
 }
 
 # run_in_root BINDS... -- ENV... CMD...: runs CMD in the root with /proc,

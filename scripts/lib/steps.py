@@ -1,27 +1,48 @@
-"""steps.py LOG_DIR < PLAN: runs the steps of PLAN, each as soon as the steps
-it comes after have passed, beside whatever else is running.
+"""steps.py LOG_DIR [--list | STEP...] < PLAN: runs the steps of PLAN, each as
+soon as the steps it comes after have passed and the cores it needs are free.
 
-PLAN has a step a line, "NAME | AFTER | COMMAND", AFTER being the names of
-the steps it needs, separated by spaces, or "-"; COMMAND is run by bash from
-the current folder. Blank lines and lines starting with # are left out. A
-step's output goes to LOG_DIR/NAME.log and is printed whole when it ends, so
+PLAN has a step a line, "NAME | NEEDS | AFTER | COMMAND". NEEDS is the number
+of cores the step takes, followed by "clock" where its tests drive real
+windows, compositors or browsers against a clock; the other steps (builds,
+roots) run niced, so that those tests come first. AFTER names the steps it
+needs, separated by spaces, or "-"; names in brackets only order it after
+those steps, where they run. COMMAND is run by bash from the current folder, with
+ZHMI_JOBS, CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL set to its
+cores. Blank lines and lines starting with # are left out.
+
+The cores are those this process may run on, or ZHMI_CORES; a step is
+started only while the cores of the running ones leave room for it, in the
+plan's order, and one that needs more than there are takes them all. With
+STEP... only those steps run, with the steps they need; --list lists the plan.
+
+A step's output goes to LOG_DIR/NAME.log and is printed whole when it ends, so
 that the output of steps that ran at once is not mixed. A step after one
-that failed is not run. At the end a table gives each step's wall time; the
+that failed is not run. At the end a table gives each step's wall and CPU
+time, then the highest and mean one-minute load and the critical path; the
 status is 1 if any step failed or was not run.
 """
 import os
+import re
 import signal
 import subprocess
 import sys
+import threading
 import time
+
+LOAD_SAMPLE_SECONDS = 5
 
 
 class Step:
     def __init__(self, line):
-        name, after, command = (part.strip() for part in line.split("|", 2))
+        name, needs, after, command = (part.strip() for part in line.split("|", 3))
         self.name, self.command = name, command
-        self.after = [] if after == "-" else after.split()
-        self.process = self.began = self.took = None
+        cores, *kind = needs.split()
+        self.cores, self.clock = int(cores), kind == ["clock"]
+        ordered = re.findall(r"\[([^]]*)\]", after)
+        self.needs = [] if after == "-" else re.sub(r"\[[^]]*\]", " ", after).split()
+        self.orders = " ".join(ordered).split()
+        self.process = self.began = self.took = self.ready = None
+        self.cpu = 0.0
         self.outcome = "waiting"
 
 
@@ -34,19 +55,64 @@ def read_plan(lines):
                 sys.exit(f"steps.py: the plan names {step.name} twice")
             steps[step.name] = step
     for step in steps.values():
-        for name in step.after:
+        for name in step.needs + step.orders:
             if name not in steps:
                 sys.exit(f"steps.py: {step.name} comes after {name}, which the plan lacks")
     return steps
+
+
+def chosen(steps, names):
+    """The steps named and those they need, in the plan's order."""
+    wanted, todo = set(), list(names)
+    while todo:
+        name = todo.pop()
+        if name not in steps:
+            sys.exit(f"steps.py: the plan has no step {name}; --list lists them")
+        if name not in wanted:
+            wanted.add(name)
+            todo += steps[name].needs
+    return {n: s for n, s in steps.items() if n in wanted}
+
+
+def list_plan(steps):
+    for s in steps.values():
+        after = " ".join(s.needs + ([f"[{' '.join(s.orders)}]"] if s.orders else [])) or "-"
+        print(f"{s.name:<22} {s.cores} core{'s' if s.cores > 1 else ''}{' clock' if s.clock else '':<6}  after {after}")
 
 
 def clock(seconds):
     return f"{int(seconds) // 60}:{int(seconds) % 60:02d}"
 
 
+def machine_cores():
+    return int(os.environ.get("ZHMI_CORES") or len(os.sched_getaffinity(0)))
+
+
+class Load:
+    """The one-minute load, sampled while the plan runs."""
+
+    def __init__(self):
+        self.samples, self.done = [], threading.Event()
+        threading.Thread(target=self.sample, daemon=True).start()
+
+    def sample(self):
+        while not self.done.wait(LOAD_SAMPLE_SECONDS):
+            with open("/proc/loadavg") as f:
+                self.samples.append(float(f.read().split()[0]))
+
+    def summary(self):
+        self.done.set()
+        if not self.samples:
+            return "no load sampled"
+        return f"highest {max(self.samples):.1f}, mean {sum(self.samples) / len(self.samples):.1f}"
+
+
 class Run:
-    def __init__(self, steps, log_dir):
-        self.steps, self.log_dir, self.start = steps, log_dir, time.monotonic()
+    def __init__(self, steps, log_dir, cores):
+        self.steps, self.log_dir, self.cores = steps, log_dir, cores
+        self.start = time.monotonic()
+        for step in steps.values():
+            step.cores = min(step.cores, cores)
 
     def elapsed(self):
         return time.monotonic() - self.start
@@ -54,36 +120,51 @@ class Run:
     def say(self, text):
         print(f"[{clock(self.elapsed())}] {text}", flush=True)
 
+    def environment(self, step):
+        jobs = str(step.cores)
+        return dict(os.environ, ZHMI_JOBS=jobs, CMAKE_BUILD_PARALLEL_LEVEL=jobs, CTEST_PARALLEL_LEVEL=jobs)
+
     def begin(self, step):
         log = open(os.path.join(self.log_dir, step.name + ".log"), "w")
         # A session of its own, so that the step's whole process group can be
         # ended if the run is interrupted.
         step.process = subprocess.Popen(["bash", "-c", step.command], stdout=log, stderr=subprocess.STDOUT,
-                                        stdin=subprocess.DEVNULL, start_new_session=True)
+                                        stdin=subprocess.DEVNULL, start_new_session=True,
+                                        env=self.environment(step), preexec_fn=None if step.clock else lambda: os.nice(10))
         log.close()
         step.began, step.outcome = self.elapsed(), "running"
-        self.say(f"{step.name}: started")
+        self.say(f"{step.name}: started on {step.cores} core{'s' if step.cores > 1 else ''}")
 
-    def finish(self, step, status):
+    def finish(self, step, status, usage):
         step.took = self.elapsed() - step.began
+        step.cpu = usage.ru_utime + usage.ru_stime
         step.outcome = "passed" if status == 0 else f"FAILED ({status})"
         with open(os.path.join(self.log_dir, step.name + ".log"), errors="replace") as log:
             output = log.read()
         print(f"\n===== {step.name}: {step.command}\n{output}", end="" if output.endswith("\n") else "\n")
         self.say(f"{step.name}: {step.outcome} in {clock(step.took)}\n")
 
+    def free_cores(self):
+        return self.cores - sum(s.cores for s in self.steps.values() if s.outcome == "running")
+
     def settle(self, step):
-        """Starts STEP if every step it comes after has passed, or marks it
-        not run if one did not; says whether it did either."""
-        outcomes = [self.steps[name].outcome for name in step.after]
+        """Starts STEP if every step it needs has passed, those it is only
+        ordered after are done, and its cores are free; or marks it not run
+        if a step it needs did not pass. Says whether it did either."""
+        outcomes = [self.steps[name].outcome for name in step.needs]
         if any(o not in ("passed", "running", "waiting") for o in outcomes):
             step.outcome = "not run"
             self.say(f"{step.name}: not run, since a step it comes after did not pass")
             return True
-        if all(o == "passed" for o in outcomes):
-            self.begin(step)
-            return True
-        return False
+        ordered = [self.steps[n].outcome for n in step.orders if n in self.steps]
+        if not all(o == "passed" for o in outcomes) or any(o in ("running", "waiting") for o in ordered):
+            return False
+        if step.ready is None:
+            step.ready = self.elapsed()
+        if step.cores > self.free_cores():
+            return False
+        self.begin(step)
+        return True
 
     def start_ready(self):
         # A step marked not run may leave the steps after it to be marked too.
@@ -91,24 +172,45 @@ class Run:
             pass
 
     def go(self):
+        load = Load()
         while True:
             self.start_ready()
             running = [s for s in self.steps.values() if s.outcome == "running"]
             if not running:
                 break
-            pid, status = os.wait()
-            step = next(s for s in running if s.process.pid == pid)
-            self.finish(step, os.waitstatus_to_exitcode(status))
-        self.table()
+            pid, status, usage = os.wait4(-1, 0)
+            step = next((s for s in running if s.process.pid == pid), None)
+            if step:
+                self.finish(step, os.waitstatus_to_exitcode(status), usage)
+        self.table(load.summary())
         return all(s.outcome == "passed" for s in self.steps.values())
 
-    def table(self):
-        print("step                  began   took  outcome")
+    def table(self, load):
+        print("step                  began   took    cpu  outcome")
         for s in self.steps.values():
             began = clock(s.began) if s.began is not None else "-"
             took = clock(s.took) if s.took is not None else "-"
-            print(f"{s.name:<20} {began:>6} {took:>6}  {s.outcome}")
-        print(f"all steps: {clock(self.elapsed())} of wall time", flush=True)
+            print(f"{s.name:<20} {began:>6} {took:>6} {clock(s.cpu):>6}  {s.outcome}")
+        cpu = sum(s.cpu for s in self.steps.values())
+        print(f"all steps: {clock(self.elapsed())} of wall time, {clock(cpu)} of CPU time, on {self.cores} cores")
+        print(f"the one-minute load: {load}")
+        print(f"the critical path: {self.critical_path()}", flush=True)
+
+    def critical_path(self):
+        """The chain of steps that ended last: each after the step it
+        needed that ended last, with any wait for cores between them."""
+        done = [s for s in self.steps.values() if s.took is not None]
+        if not done:
+            return "none"
+        step, chain = max(done, key=lambda s: s.began + s.took), []
+        while step:
+            wait = step.began - step.ready
+            chain.append(f"{step.name} {clock(step.began)}+{clock(step.took)}"
+                         + (f" (waited {clock(wait)} for cores)" if wait >= 1 else ""))
+            before = [self.steps[n] for n in step.needs + step.orders if n in self.steps]
+            before = [s for s in before if s.took is not None]
+            step = max(before, key=lambda s: s.began + s.took, default=None)
+        return ", then ".join(reversed(chain))
 
     def stop(self, *_):
         for s in self.steps.values():
@@ -121,9 +223,15 @@ class Run:
 
 
 def main():
-    log_dir = sys.argv[1]
+    log_dir, names = sys.argv[1], sys.argv[2:]
+    steps = read_plan(sys.stdin)
+    if names == ["--list"]:
+        list_plan(steps)
+        return
+    if names:
+        steps = chosen(steps, names)
     os.makedirs(log_dir, exist_ok=True)
-    run = Run(read_plan(sys.stdin), log_dir)
+    run = Run(steps, log_dir, machine_cores())
     signal.signal(signal.SIGINT, run.stop)
     signal.signal(signal.SIGTERM, run.stop)
     sys.exit(0 if run.go() else 1)

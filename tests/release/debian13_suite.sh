@@ -19,4 +19,4 @@ nice cmake --build --preset linux 2>&1 | tee "$logs/build.log"
 # test, run on the host only: the root carries neither the compositors nor
 # Orca, and Debian 13 renames the tools they read the compositors with.
 echo "left out on Debian 13, run on the host: wayland.*, desktop.gnome.*, desktop.kde.* and accessibility.orca"
-ctest --preset linux -j "$(nproc)" -E '^(wayland\.|desktop\.(gnome|kde)\.|accessibility\.orca$)'
+ctest --preset linux -j "${ZHMI_JOBS:-$(nproc)}" -E '^(wayland\.|desktop\.(gnome|kde)\.|accessibility\.orca$)'

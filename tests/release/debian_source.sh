@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# debian_source.sh RELEASE build|nocheck|autopkgtest: the source package
-# (debian/) as Debian builds and tests it, in the clean roots of RELEASE
-# (bookworm or trixie) that scripts/provision/debpkg-roots.sh makes, each
-# run on an overlay thrown away after it.
+# debian_source.sh RELEASE build|autopkgtest: the source package (debian/) as
+# Debian builds and tests it, in the clean roots of RELEASE (bookworm or
+# trixie) that scripts/provision/debpkg-roots.sh makes, each run on an
+# overlay thrown away after it.
 #   build        a copy of the tree's files that git knows or would take is
 #                built into build/debpkg/RELEASE by tests/release/debian_build.sh:
 #                the source package and the binary ones, the suite that needs
-#                no display run, lintian silent on both
-#   nocheck      the same with nocheck, into build/debpkg/RELEASE-nocheck
+#                no display run, lintian silent on both; on trixie the same
+#                tree is first built with nocheck, into build/debpkg/trixie-nocheck,
+#                and the build with its suite then builds only the tests
 #   autopkgtest  the built package's autopkgtest (debian/tests), run by the
 #                release's autopkgtest on a fresh minimal root, as its user,
 #                its results in build/debpkg/RELEASE-autopkgtest
@@ -26,21 +27,17 @@ trap 'rm -rf "$scratch"' EXIT
 start=$SECONDS
 
 build() {
-  rm -rf "$out"
+  rm -rf "$out" "$out-nocheck"
   mkdir -p "$out/zhmi-$version"
   git ls-files -z --cached --others --exclude-standard | tar --null --ignore-failed-read -T - -cf - 2>/dev/null |
     tar -x -C "$out/zhmi-$version"
   bash "$roots" fresh "$release" buildd "$scratch" "$PWD" -- \
-    bash "$PWD/tests/release/debian_build.sh" "$out" "$@"
+    env ZHMI_JOBS="${ZHMI_JOBS:-$(nproc)}" bash "$PWD/tests/release/debian_build.sh" "$out" "$@"
 }
 
 case "$part" in
   build)
-    build
-    ;;
-  nocheck)
-    out=$out-nocheck
-    build nocheck
+    if [ "$release" = trixie ]; then build "$out-nocheck"; else build; fi
     ;;
   autopkgtest)
     changes=$out/zhmi_${version}_amd64.changes
@@ -62,7 +59,7 @@ case "$part" in
     fi
     ;;
   *)
-    echo "usage: debian_source.sh bookworm|trixie build|nocheck|autopkgtest" >&2
+    echo "usage: debian_source.sh bookworm|trixie build|autopkgtest" >&2
     exit 2
     ;;
 esac

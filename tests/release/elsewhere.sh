@@ -5,7 +5,8 @@
 # own), the user (nobody, who is given TREE), the clock (397 days on, through
 # libfaketime; the monotonic clock is left alone, so waits and timeouts keep
 # their length), the locale and its order of collation, the time zone and the
-# umask. The environment is emptied but for PATH and SOURCE_DATE_EPOCH. Run as
+# umask. The environment is emptied but for PATH, SOURCE_DATE_EPOCH and the
+# share of the cores (ZHMI_JOBS) its builds may take. Run as
 # root; TREE and what is built in it are given back to root's caller, ids in
 # OWNER (UID:GID).
 set -euo pipefail
@@ -34,7 +35,7 @@ echo "the second build: host $host, user nobody, the clock 397 days on, locale $
 status=0
 unshare --uts --fork bash -c "hostname $host && exec \"\$@\"" elsewhere \
   setpriv --reuid=nobody --regid=nogroup --clear-groups \
-  env -i PATH="$PATH" HOME="$home" SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" LOCPATH="$locales" LANG="$locale" \
+  env -i PATH="$PATH" HOME="$home" SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" CMAKE_BUILD_PARALLEL_LEVEL="${ZHMI_JOBS:-$(nproc)}" LOCPATH="$locales" LANG="$locale" \
   LC_ALL="$locale" TZ="$zone" FAKETIME_DONT_FAKE_MONOTONIC=1 \
   faketime -f +397d bash -c 'umask "$1" && cd "$2" && shift 2 && source scripts/lib/deliverables.sh &&
     presets=("$@") && build_deliverables .' elsewhere "$mask" "$tree" "$@" || status=$?

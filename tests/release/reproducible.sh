@@ -42,7 +42,7 @@ if [[ " $halves " == *" again "* ]]; then
   git ls-files -z --cached --others --exclude-standard | tar --null --ignore-failed-read -T - -cf - 2>/dev/null |
     tar -x -C "$again"
   start=$SECONDS
-  "${sudo[@]}" env PATH="$PATH" SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" OWNER="$(id -u):$(id -g)" \
+  "${sudo[@]}" env PATH="$PATH" SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" ZHMI_JOBS="${ZHMI_JOBS:-$(nproc)}" OWNER="$(id -u):$(id -g)" \
     bash tests/release/elsewhere.sh "$again" "${presets[@]}"
   echo "the second build took $((SECONDS - start)) s"
 fi

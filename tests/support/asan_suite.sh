@@ -5,4 +5,4 @@
 # to land where a screenshot showed the moving button.
 set -euo pipefail
 echo "left out under the sanitizer, run in the Linux suite: desktop.gnome.*, desktop.kde.*"
-exec ctest --preset linux-asan -j "$(nproc)" -E '^desktop\.(gnome|kde)\.'
+exec ctest --preset linux-asan -j "${ZHMI_JOBS:-$(nproc)}" -E '^desktop\.(gnome|kde)\.'

@@ -5,6 +5,9 @@
 # screen: what one clicks, types or reads back is its own program's. Without
 # Xvfb the test is lacking (lacking.sh).
 set -euo pipefail
+# GoogleTest's discovery lists a program's tests at build time, through
+# this script: that shows no window, and starts no display.
+case " $* " in *" --gtest_list_tests "*) exec "$@" ;; esac
 here=$(dirname "$0")
 source "$here/lacking.sh"
 source "$here/../../scripts/lib/display.sh"
