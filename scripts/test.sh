@@ -33,15 +33,15 @@ linux.build       | 4       | -                        | cmake --preset linux &&
 linux.suite       | 4 clock | linux.build              | ctest --preset linux
 windows-x64.build | 2       | -                        | cmake --preset windows-x64 && cmake --build --preset windows-x64
 windows-x86.build | 2       | -                        | cmake --preset windows-x86 && cmake --build --preset windows-x86
-windows-x64       | 2 clock | windows-x64.build        | bash scripts/windows-tests.sh windows-x64
-windows-x86       | 2 clock | windows-x86.build roots.i386 | bash scripts/windows-tests.sh windows-x86
+windows-x64       | 2 clock | windows-x64.build        | bash scripts/steps/windows.sh windows-x64
+windows-x86       | 2 clock | windows-x86.build roots.i386 | bash scripts/steps/windows.sh windows-x86
 web.build         | 2       | -                        | cmake --preset web && cmake --build --preset web
-web               | 4 clock | web.build                | bash scripts/web-tests.sh
+web               | 4 clock | web.build                | bash scripts/steps/web.sh
 debian13.suite    | 4 clock | roots.debian13           | bash tests/release/debian13.sh suite
 debpkg12.build    | 4       | roots.debpkg12           | bash tests/release/debian_source.sh bookworm build
 debpkg13.build    | 4       | roots.debpkg13           | bash tests/release/debian_source.sh trixie build
 asan.build        | 4       | -                        | cmake --preset linux-asan && cmake --build --preset linux-asan
-asan              | 4 clock | asan.build [linux.suite] | bash tests/support/asan_suite.sh
+asan              | 4 clock | asan.build [linux.suite] | bash scripts/steps/asan.sh
 linux.package     | 1 clock | linux.build [linux.suite] | bash tests/support/own_display.sh bash tests/release/package.sh
 debian13.package  | 1 clock | roots.debian13 linux.build [linux.package] | bash tests/release/debian13.sh package
 debpkg12.autopkgtest | 1 clock | debpkg12.build        | bash tests/release/debian_source.sh bookworm autopkgtest

@@ -10,3 +10,7 @@ endforeach()
 # run each alone in their suite.
 set_tests_properties(desktop.gnome.x11 desktop.gnome.x11.close-button desktop.gnome.wayland
   desktop.gnome.wayland.close-button PROPERTIES RUN_SERIAL TRUE)
+# A whole desktop driven through its compositor's input, which the
+# sanitizer's build answers too late on a busy machine (CMakePresets.json).
+set_tests_properties(desktop.gnome.x11 desktop.gnome.x11.close-button desktop.gnome.wayland
+  desktop.gnome.wayland.close-button PROPERTIES LABELS full-desktop)

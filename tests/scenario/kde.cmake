@@ -32,3 +32,7 @@ zhmi_scenario(desktop.kde.x11.close-button kde-x11 --only animate --close button
 zhmi_scenario(desktop.kde.wayland kde-wayland ${program})
 zhmi_scenario(desktop.kde.wayland.close-button kde-wayland --only animate --close button ${program})
 set_tests_properties(desktop.kde.wayland desktop.kde.wayland.close-button PROPERTIES ENVIRONMENT "${fake_input}")
+# A whole desktop driven through its compositor's input, which the
+# sanitizer's build answers too late on a busy machine (CMakePresets.json).
+set_tests_properties(desktop.kde.x11 desktop.kde.x11.close-button desktop.kde.wayland
+  desktop.kde.wayland.close-button PROPERTIES LABELS full-desktop)

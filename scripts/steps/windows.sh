@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# windows-tests.sh [PRESET...]: builds the 32-bit and the 64-bit Windows
+# windows.sh [PRESET...]: builds the 32-bit and the 64-bit Windows
 # programs (windows-x86 and windows-x64, or the presets named) and runs their
 # tests under Wine on the X display in DISPLAY, or on an Xvfb of their own
 # when it names none: the 64-bit ones under the host's Wine, the 32-bit ones
@@ -8,7 +8,7 @@
 # readme gives the version. Needs what scripts/provision/setup.sh installs
 # for testing.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 [ -n "${DISPLAY:-}" ] || exec bash tests/support/own_display.sh bash "$0" "$@"
 source scripts/lib/platform_skips.sh
 presets=("$@")
@@ -17,7 +17,7 @@ for preset in "${presets[@]}"; do
   case $preset in
     windows-x86) echo "windows-x86: tests under the 32-bit Wine of the i386 root, $(bash scripts/provision/i386-root.sh mode)" ;;
     windows-x64) ;;
-    *) echo "windows-tests.sh: no Windows preset $preset" >&2; exit 1 ;;
+    *) echo "windows.sh: no Windows preset $preset" >&2; exit 1 ;;
   esac
   cmake --preset "$preset"
   cmake --build --preset "$preset"

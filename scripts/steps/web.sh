@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# web-tests.sh: builds the web preset (the page, and the behaviour suites for
+# web.sh: builds the web preset (the page, and the behaviour suites for
 # node) and runs its tests: the suites under node and the page in Chromium,
 # Firefox ESR and WebKitGTK, which draws on an X server of each test's own.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 bash scripts/provision/setup.sh test --packages
 cmake --preset web
 cmake --build --preset web
