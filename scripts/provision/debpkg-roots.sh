@@ -98,6 +98,10 @@ fresh() {
   [ -d "$lower" ] || die "no root at $lower: run bash scripts/provision/debpkg-roots.sh make $release"
   archives=$cache/debpkg-$release-$kind-apt
   mkdir -p "$archives/partial"
+  # apt in every fresh root of a kind keeps its downloads in the one folder,
+  # whose lock it will not wait for: another run of this machine's is waited for here.
+  exec 8>"$archives.lock"
+  flock 8
   while [ "$1" != -- ]; do binds+=("$1"); shift; done
   shift
   mkdir -p "$scratch/changes" "$scratch/work" "$scratch/root"
