@@ -48,71 +48,10 @@ button_box() {
   [[ $box =~ ^[0-9]+x[0-9]+\+[0-9]+\+[0-9]+$ ]] && echo "$box"
 }
 
-# corner BOX: which corner of its window the button in BOX stands by: 0 the
-# top left, where it starts, 1 the top right, 2 the bottom right, 3 the bottom
-# left. A box a few pixels from the home corner's edges still counts there,
-# as a widget set may draw its border a pixel off.
-corner() {
-  [[ $1 =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
-  local right=$((BASH_REMATCH[3] > 8)) down=$((BASH_REMATCH[4] > 8))
-  echo $((right && !down ? 1 : right && down ? 2 : !right && down ? 3 : 0))
-}
-
-# through_cycle WINDOW FUZZ SECONDS: the moving button is seen by the top-right,
-# bottom-right and bottom-left corners in turn, then at the top left again,
-# larger than at rest: through every phase of its cycle, each within SECONDS
-# of the last. Says where it was last seen and fails otherwise.
-through_cycle() {
-  local next
-  for next in 1 2 3 0; do
-    wait_for "$3" in_corner "$1" "$2" "$next" ||
-      { echo "the button did not reach corner $next of its cycle in $3 s; last seen at ${shown_box:-no screenshot}"; return 1; }
-  done
-}
-# in_corner WINDOW FUZZ N: the button is seen by corner N, away from its rest; notes the box in shown_box.
-in_corner() {
-  shown_box=$(button_box "$1" "$2") || return 1
-  [ "$(corner "$shown_box")" = "$3" ] && [ "$shown_box" != $home_box ]
-}
-
-# answers_clicks WINDOW FUZZ HOME: the program in WINDOW still answers the
-# user: a click on its button at rest in HOME (a box WxH+X+Y, as button_box
-# gives it) starts it moving, and a click on it moving brings it home. Says
-# what failed and fails otherwise.
-answers_clicks() {
-  local window=$1 fuzz=$2 home=$3 first
-  first=$(button_box "$window" "$fuzz")
-  sleep 0.3
-  if [ "$first" = "$home" ] && [ "$(button_box "$window" "$fuzz")" = "$home" ]; then
-    click_box "$window" "$home"
-    wait_for 10 box_is_not "$window" "$fuzz" "$home" || { echo "a click on the idle button did not start it"; return 1; }
-  fi
-  click_seen "$window" "$fuzz" box_is "$window" "$fuzz" "$home" ||
-    { echo "a click on the moving button did not bring it home: it is at $(button_box "$window" "$fuzz")"; return 1; }
-}
+# box_is WINDOW FUZZ BOX: the button is seen at BOX.
 box_is() { [ "$(button_box "$1" "$2")" = "$3" ]; }
 # box_is_not WINDOW FUZZ BOX: the button is seen, elsewhere than BOX.
 box_is_not() { local box; box=$(button_box "$1" "$2") && [ "$box" != "$3" ]; }
-# click_seen WINDOW FUZZ COMMAND...: clicks the middle of the button where a
-# screenshot of WINDOW shows it, until COMMAND succeeds within 5 s of a
-# click, three clicks at most. Under load the moving button may go on from
-# under the point between the screenshot and the click, which then does
-# nothing.
-click_seen() {
-  local window=$1 fuzz=$2 try
-  shift 2
-  for try in 1 2 3; do
-    click_box "$window" "$(button_box "$window" "$fuzz")"
-    wait_for 5 "$@" && return 0
-  done
-  return 1
-}
-# click_box WINDOW BOX: clicks the middle of BOX in WINDOW.
-click_box() {
-  is_id "$1" && [[ $2 =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
-  timeout 10 xdotool mousemove --window "$1" $((BASH_REMATCH[3] + BASH_REMATCH[1] / 2)) $((BASH_REMATCH[4] + BASH_REMATCH[2] / 2)) \
-    click 1 2>/dev/null
-}
 
 # family PID: PID and every process it started, and theirs.
 family() {
