@@ -1,5 +1,6 @@
 # The X servers the scripts and tests start for themselves; source this file.
 # A test gets one through tests/support/own_display.sh, which uses these.
+source "$(dirname "${BASH_SOURCE[0]}")/../../tests/support/limits.sh"
 
 # free_display FROM TO: the first display number from FROM to TO that no X
 # server holds, by its lock file or its socket.
@@ -19,9 +20,9 @@ free_display() {
 # their sockets from another mount namespace, never take the same one. It
 # never resets: an X server that resets when its last client leaves refuses
 # the connections that come while it does, as the tests' programs come and
-# go. Fails with its log when it is not ready within 30 seconds.
+# go. Fails with its log when it is not ready within COMPOSITOR_S.
 start_xvfb() {
-  local limit=$((SECONDS + 30))
+  local limit=$((SECONDS + COMPOSITOR_S))
   : >"$1/ready"
   Xvfb -screen 0 1280x1024x24 -nolisten tcp -noreset -displayfd 3 3>"$1/ready" >"$1/xvfb.log" 2>&1 &
   xvfb=$!
@@ -32,7 +33,7 @@ start_xvfb() {
   fi
   stop_xvfb "$xvfb"
   xvfb=
-  echo "no Xvfb was ready within 30 seconds; its log:" >&2
+  echo "no Xvfb was ready within ${limit_said[COMPOSITOR_S]}; its log:" >&2
   cat "$1/xvfb.log" >&2
   return 1
 }

@@ -14,14 +14,23 @@ source scripts/lib/platform_skips.sh
 presets=("$@")
 [ $# -gt 0 ] || presets=(windows-x86 windows-x64)
 for preset in "${presets[@]}"; do
+  factor=${ZHMI_LIMIT_FACTOR:-1}
   case $preset in
-    windows-x86) echo "windows-x86: tests under the 32-bit Wine of the i386 root, $(bash scripts/provision/i386-root.sh mode)" ;;
+    windows-x86)
+      mode=$(bash scripts/provision/i386-root.sh mode)
+      echo "windows-x86: tests under the 32-bit Wine of the i386 root, $mode"
+      # qemu-i386 translates Wine and the program as they run: on a loaded
+      # machine the tests that drive windows took up to 1.7 times as long as
+      # the 64-bit suite's, and Wine's start 7 times; three times every limit
+      # keeps the room a native run has.
+      [ "$mode" = native ] || factor=3
+      ;;
     windows-x64) ;;
     *) echo "windows.sh: no Windows preset $preset" >&2; exit 1 ;;
   esac
   cmake --preset "$preset"
   cmake --build --preset "$preset"
-  ctest --preset "$preset" -j "${ZHMI_JOBS:-$(nproc)}"
+  ZHMI_LIMIT_FACTOR=$factor ctest --preset "$preset" -j "${ZHMI_JOBS:-$(nproc)}"
   show_platform_skips "$preset"
 done
 

@@ -47,9 +47,10 @@ fail() {
 name=$(basename "$program")
 box=
 found_box_or_end() { box=$(own_window "$pid" "^$name\$") || ! kill -0 "$pid" 2>/dev/null; }
-wait_for 10 found_box_or_end && [ -n "$box" ] || fail "no message box titled $name"
+wait_for WINDOW_S found_box_or_end && [ -n "$box" ] || fail "no message box titled $name"
 if own_window "$pid" "$fact_caption" >/dev/null; then fail "the main window was shown"; fi
-timeout 10 xdotool windowfocus --sync "$box" key Return || fail "the message box did not take the focus and a Return within 10 s"
+timeout "$CALL_S" xdotool windowfocus --sync "$box" key Return ||
+  fail "the message box did not take the focus and a Return within ${limit_said[CALL_S]}"
 reap
 [ "$status" -eq 1 ] || fail "exit status $status"
 grep -qF "$expected" "$work/stderr" || fail "the message is not on standard error"

@@ -20,13 +20,13 @@ check() {
   title=$3
   "$binary" 2>"$err" &
   pid=$!
-  await_window 60 || { cat "$err"; exit 1; }
+  await_window || { cat "$err"; exit 1; }
   if [ -n "$click" ]; then
-    timeout 10 xdotool mousemove --window "$wid" 30 30 click 1
-    wait_for 10 animating || { echo "FAIL: the button did not move after a click: $(button || echo "no screenshot of it; $(seen_windows)")"; exit 1; }
+    timeout "$CALL_S" xdotool mousemove --window "$wid" 30 30 click 1
+    wait_for CLICK_S animating || { echo "FAIL: the button did not move after a click: $(button || echo "no screenshot of it; $(seen_windows)")"; exit 1; }
   fi
   kill -s "$signal" $pid
-  wait_for 10 ended || { echo "FAIL: still running 10 s after SIG$signal"; exit 1; }
+  wait_for END_S ended || { echo "FAIL: still running after SIG$signal"; exit 1; }
   local status=0
   wait $pid || status=$?
   pid=

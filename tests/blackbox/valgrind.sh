@@ -5,6 +5,10 @@
 # suppressed in valgrind.supp.
 set -euo pipefail
 program=$1
+# Memcheck slows the program: on a machine loaded with other tests its
+# window came in 10 s, a click's growth in 5 s; three times every limit
+# leaves each wait six times what it took or more.
+export ZHMI_LIMIT_FACTOR=3
 source "$(dirname "$0")/../support/window.sh"
 need_display
 command -v valgrind >/dev/null || lacking valgrind
@@ -18,11 +22,11 @@ grown() { [[ $(button) =~ ^([0-9]+)x[0-9]+\+5\+5$ ]] && [ "${BASH_REMATCH[1]}" -
 valgrind --leak-check=full --errors-for-leak-kinds=definite --show-leak-kinds=definite \
   --child-silent-after-fork=yes --error-exitcode=99 --suppressions="$(dirname "$0")/valgrind.supp" --log-file="$log" "$program" &
 pid=$!
-wait_for 120 found_window || { echo "FAIL: no window titled '$title' shown in 120 s: $(seen_windows)"; cat "$log"; exit 1; }
-timeout 10 xdotool mousemove --window "$wid" 30 30 click 1
-wait_for 60 grown || { echo "FAIL: the button did not grow after a click: $(button || echo "no screenshot of it; $(seen_windows)")"; exit 1; }
+wait_for WINDOW_S found_window || { echo "FAIL: no window titled '$title' shown: $(seen_windows)"; cat "$log"; exit 1; }
+timeout "$CALL_S" xdotool mousemove --window "$wid" 30 30 click 1
+wait_for CLICK_S grown || { echo "FAIL: the button did not grow after a click: $(button || echo "no screenshot of it; $(seen_windows)")"; exit 1; }
 kill -TERM $pid
-wait_for 120 ended || { echo "FAIL: still running 120 s after SIGTERM"; exit 1; }
+wait_for END_S ended || { echo "FAIL: still running after SIGTERM"; exit 1; }
 status=0
 wait $pid || status=$?
 pid=

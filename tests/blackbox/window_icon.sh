@@ -20,7 +20,7 @@ trap 'end_family $pid' EXIT
 
 # The sizes of the images in the window's icon, smallest first.
 sizes() {
-  timeout 10 xprop -id "$wid" _NET_WM_ICON 2>/dev/null | grep -o 'Icon ([0-9]* x [0-9]*)' | tr -d 'Icon() ' | sort -n -u | xargs
+  timeout "$CALL_S" xprop -id "$wid" _NET_WM_ICON 2>/dev/null | grep -o 'Icon ([0-9]* x [0-9]*)' | tr -d 'Icon() ' | sort -n -u | xargs
 }
 has_sizes() {
   local have=" $(sizes) " size
@@ -33,7 +33,7 @@ has_sizes() {
 differing() {
   awk -v wanted="$wanted" \
     -v mine="od -An -v -tu4 '$pixels' | tr -s ' ' '\\n' | grep ." \
-    -v window="timeout 10 xprop -id $wid -notype -f _NET_WM_ICON 32c '=\$0+\\n' _NET_WM_ICON | sed 's/^_NET_WM_ICON=//' | tr -d ' ' | tr , '\\n'" '
+    -v window="timeout $CALL_S xprop -id $wid -notype -f _NET_WM_ICON 32c '=\$0+\\n' _NET_WM_ICON | sed 's/^_NET_WM_ICON=//' | tr -d ' ' | tr , '\\n'" '
     function read(command, images,   w, h, n, i) {
       while ((command | getline w) > 0 && (command | getline h) > 0) {
         n = w * h
@@ -63,8 +63,8 @@ differing() {
     }'
 }
 
-await_window 60 || exit 1
-wait_for 5 has_sizes || { echo "FAIL: the window's icon has sizes '$(sizes)', not all of '$wanted'"; exit 1; }
+await_window || exit 1
+wait_for CLICK_S has_sizes || { echo "FAIL: the window's icon has sizes '$(sizes)', not all of '$wanted'"; exit 1; }
 bad=$(differing | xargs)
 [ -z "$bad" ] || { echo "FAIL: the window's icon images $bad are not the program's icon"; exit 1; }
 echo "icon sizes: $(sizes)"

@@ -14,6 +14,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "scenario"))
 import facts  # noqa: E402
 from desktop import Failure, wait_for  # noqa: E402
 from gnome import MONITOR, Mutter, RemoteDesktop, session_env, title_text  # noqa: E402
+from limits import TEXT_S, WINDOW_S  # noqa: E402
 
 ENTRY = "/usr/share/applications/zhmi.desktop"
 LANGUAGE = "ru"
@@ -65,7 +66,7 @@ def check(remote, process):
         if process.poll() is not None:
             raise Failure(f"the program ended with status {process.returncode}")
         return [w for w in windows(remote) if w[0] == facts.CAPTION]
-    window = wait_for(60, f"a window titled '{facts.CAPTION}' among the shell's", own)[0]
+    window = wait_for(WINDOW_S, f"a window titled '{facts.CAPTION}' among the shell's", own)[0]
     wanted = os.path.basename(ENTRY)
     if window[1] != wanted:
         raise Failure(f"the shell tracks the window as the application {window[1]!r}, not as {wanted!r}")
@@ -74,7 +75,7 @@ def check(remote, process):
     # The shell starts in its overview, which Escape leaves for the desktop.
     remote.key("escape")
     # The top bar sets the name in small capitals, which OCR reads as small letters.
-    text = wait_for(30, f"the top bar showing the application's name {name!r}",
+    text = wait_for(TEXT_S, f"the top bar showing the application's name {name!r}",
                     lambda: title_text(remote.screenshot(*TOP_BAR)), lambda seen: name.lower() in seen.lower().split())
     print(f"the top bar reads {text!r}")
     icon = themed_icon(entry("Icon"))

@@ -20,7 +20,7 @@ ln -s "$program" "$scratch/Other"
 pid=$!
 trap 'end_family "$pid"; rm -rf "$scratch"' EXIT
 found_window() { wid=$(own_window "$pid" "$title") && [ -n "$wid" ]; }
-wait_for 60 found_window || fail "no window titled '$title'"
+wait_for WINDOW_S found_window || fail "no window titled '$title'"
 
 expected=$(sed -n 's/^StartupWMClass=//p' /usr/share/applications/zhmi.desktop)
 wm_class=$(xprop -id "$wid" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = //p')
@@ -47,7 +47,7 @@ caption_drawn() {
     -threshold 50% -negate -format '%[fx:round(mean*w*h)]' info:)
   [ "${dark:-0}" -gt 0 ]
 }
-wait_for 10 caption_drawn || fail "no caption drawn on the button at $(button)"
+wait_for CLICK_S caption_drawn || fail "no caption drawn on the button at $(button)"
 mapfile -t open_fonts < <(fonts)
 [ ${#open_fonts[@]} -gt 0 ] || fail "the program has no font file open"
 dependency=$(dpkg-query -W -f='${Depends}' zhmi | tr ',' '\n' | grep -E '(^|[ |])fonts-' | tr -d '|') ||

@@ -6,6 +6,7 @@ import time
 
 import facts
 from desktop import Failure, wait_for
+from limits import CLICK_S
 
 TICK_S = facts.INTERVAL_MS / 1000
 BOXES = facts.cycle_boxes()
@@ -40,7 +41,7 @@ def reading(scenario, start, since):
     One screenshot is not enough: shrinking into a corner and growing out of
     it, the button passes through the same boxes, and it fills the window at
     the end of four phases."""
-    return wait_for(10, f"the button in its cycle from tick {since}", lambda: Reading(scenario, start, since))
+    return wait_for(CLICK_S, f"the button in its cycle from tick {since}", lambda: Reading(scenario, start, since))
 
 
 def goes_on_while(scenario, hide, show):

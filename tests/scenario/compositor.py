@@ -14,6 +14,7 @@ import subprocess
 import tempfile
 
 from desktop import Failure
+from limits import END_S, TOOL_S
 
 USER = "zhmi-wayland"
 
@@ -75,7 +76,7 @@ class Compositor:
         return process
 
     def run(self, *command):
-        return subprocess.run(command, env=self.env, check=True, capture_output=True, timeout=20, cwd=self.folder,
+        return subprocess.run(command, env=self.env, check=True, capture_output=True, timeout=TOOL_S, cwd=self.folder,
                               **self._as_user()).stdout
 
     def reachable(self, path, test="-x"):
@@ -121,7 +122,7 @@ class Compositor:
             if process.poll() is None:
                 process.terminate()
                 try:
-                    process.wait(10)
+                    process.wait(END_S)
                 except subprocess.TimeoutExpired:
                     process.kill()
                     process.wait()

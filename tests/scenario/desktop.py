@@ -11,15 +11,18 @@ user could: from screenshots, and from what the desktop itself shows."""
 import subprocess
 import time
 
+from limits import POLL_S, TOOL_S
+
 
 class Failure(Exception):
     """A check that failed; its message says what was awaited and what was seen."""
 
 
-def wait_for(seconds, what, probe, done=bool):
+def wait_for(limit, what, probe, done=bool):
     """Polls PROBE until DONE holds of what it returns, and returns that; at
-    the limit fails saying WHAT was awaited and what the last probe saw."""
-    limit = time.monotonic() + seconds
+    LIMIT, one of limits.py's, fails saying WHAT was awaited, which limit it
+    hit and what the last probe saw."""
+    deadline = time.monotonic() + limit
     while True:
         try:
             seen = probe()
@@ -28,9 +31,9 @@ def wait_for(seconds, what, probe, done=bool):
         else:
             if done(seen):
                 return seen
-        if time.monotonic() >= limit:
-            raise Failure(f"{what} within {seconds} s; the last look saw: {seen}")
-        time.sleep(0.05)
+        if time.monotonic() >= deadline:
+            raise Failure(f"{what} within {limit}; the last look saw: {seen}")
+        time.sleep(POLL_S)
 
 
 # What the compositors show where no window is: sway clears the output to a
@@ -46,7 +49,7 @@ def read_surface(png, background=BACKGROUND):
     as ImageMagick writes them (WxH, WxH+X+Y)."""
     seen = subprocess.run(["convert", "png:-", "-bordercolor", background, "-border", "1", "-fuzz", "1%", "-trim",
                            "-format", "%X %Y ", "-write", "info:", "+repage", "-fuzz", "3%", "-format", "%wx%h %@",
-                           "info:"], input=png, capture_output=True, check=True, timeout=20).stdout.decode().split()
+                           "info:"], input=png, capture_output=True, check=True, timeout=TOOL_S).stdout.decode().split()
     return (int(seen[0]) - 1, int(seen[1]) - 1), seen[2], seen[3]
 
 
@@ -55,7 +58,7 @@ def read_client(png, fuzz="3%"):
     button's box in it (WxH, WxH+X+Y), the button told from the colour at
     the area's corner by FUZZ."""
     seen = subprocess.run(["convert", "png:-", "-format", "%wx%h ", "-write", "info:", "-fuzz", fuzz, "-format", "%@",
-                           "info:"], input=png, capture_output=True, check=True, timeout=20).stdout.decode().split()
+                           "info:"], input=png, capture_output=True, check=True, timeout=TOOL_S).stdout.decode().split()
     return seen[0], seen[1]
 
 

@@ -15,6 +15,7 @@ import threading
 from compositor import Compositor
 from desktop import Failure, read_client, wait_for
 from lacking import lacking, lacking_tools
+from limits import CALL_S, CLICK_S, COMPOSITOR_S, OCR_S, SESSION_S, TOOL_S
 from openbox import Openbox, framed
 from x11 import family, root_property, x
 
@@ -32,11 +33,11 @@ def title_text(png):
     first: tesseract reads text of a title bar's size poorly."""
     lacking_tools(["tesseract"], "tesseract-ocr, tesseract-ocr-rus")
     grey = subprocess.run(["convert", "png:-", "-colorspace", "gray", "-resize", "300%", "png:-"], input=png,
-                          capture_output=True, check=True, timeout=20).stdout
+                          capture_output=True, check=True, timeout=TOOL_S).stdout
     # One thread: tesseract's OpenMP threads spin, and beside other tests
     # they take it from a third of a second to half a minute.
     done = subprocess.run(["tesseract", "-", "-", "-l", "rus+eng", "--psm", "7"], input=grey, capture_output=True,
-                          timeout=30, env=dict(os.environ, OMP_THREAD_LIMIT="1"))
+                          timeout=OCR_S, env=dict(os.environ, OMP_THREAD_LIMIT="1"))
     if done.returncode:
         raise Failure(f"tesseract failed: {done.stderr.decode().strip()}")
     # The frame's edge left of the text may be read as a stroke.
@@ -85,7 +86,7 @@ class GnomeX11(Openbox):
         with open(os.path.join(self.folder, "mutter.log"), "w") as log:
             self.wm = subprocess.Popen(["dbus-run-session", "--", "mutter", "--x11", "--replace"], env=env,
                                        stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
-        wait_for(30, "mutter managing the display", self.managing)
+        wait_for(COMPOSITOR_S, "mutter managing the display", self.managing)
         return self
 
     def titled_windows(self, visible):
@@ -122,7 +123,7 @@ class GnomeX11(Openbox):
         """A screenshot of the title bar's text."""
         left, top, width, height = self.title_box()
         return subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{left}+{top}", "+repage",
-                               "png:-"], capture_output=True, check=True, timeout=20).stdout
+                               "png:-"], capture_output=True, check=True, timeout=TOOL_S).stdout
 
     def title_text(self):
         return title_text(self.title_bar())
@@ -162,9 +163,9 @@ class Mutter(Compositor):
         self.start(["wireplumber"], "wireplumber.log")
         self.server = self.start(["gnome-shell" if shell else "mutter", "--headless", "--wayland", "--virtual-monitor",
                                   "x".join(map(str, MONITOR))], "compositor.log", **(env or {}))
-        self.env["WAYLAND_DISPLAY"] = wait_for(30, "no Wayland socket of mutter", self._wayland_socket)
-        self.env["DISPLAY"] = wait_for(30, "no XWayland display named in mutter's log", self._x_display)
-        self.env["XAUTHORITY"] = wait_for(30, "no XWayland cookie of mutter", self._cookie)
+        self.env["WAYLAND_DISPLAY"] = wait_for(COMPOSITOR_S, "no Wayland socket of mutter", self._wayland_socket)
+        self.env["DISPLAY"] = wait_for(COMPOSITOR_S, "no XWayland display named in mutter's log", self._x_display)
+        self.env["XAUTHORITY"] = wait_for(COMPOSITOR_S, "no XWayland cookie of mutter", self._cookie)
 
     def bus(self, name):
         """A bus of the session's own that the test, as root, may also call."""
@@ -175,7 +176,7 @@ class Mutter(Compositor):
 <policy context="default"><allow user="*"/><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>
 <allow own="*"/></policy></busconfig>""")
         bus = self.start(["dbus-daemon", "--nofork", f"--config-file={config}"], f"{name}-bus.log")
-        wait_for(10, f"no {name} bus", lambda: bus.poll() is None and os.path.exists(path))
+        wait_for(COMPOSITOR_S, f"no {name} bus", lambda: bus.poll() is None and os.path.exists(path))
         return f"unix:path={path}"
 
     def _x_display(self):
@@ -204,7 +205,7 @@ class RemoteDesktop:
         self.bus = Gio.DBusConnection.new_for_address_sync(
             mutter.env["DBUS_SESSION_BUS_ADDRESS"],
             Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
-        wait_for(30, "mutter's remote desktop on the session bus", lambda: self.owned("org.gnome.Mutter.RemoteDesktop"))
+        wait_for(COMPOSITOR_S, "mutter's remote desktop on the session bus", lambda: self.owned("org.gnome.Mutter.RemoteDesktop"))
         self.session = self.call("RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop", "CreateSession", "()")[0]
         session_id = self.call(None, self.session, "Get", "(ss)", "org.gnome.Mutter.RemoteDesktop.Session", "SessionId",
                                interface="org.freedesktop.DBus.Properties")[0]
@@ -217,7 +218,7 @@ class RemoteDesktop:
                                   Gio.DBusSignalFlags.NONE, lambda *a: nodes.append(a[5][0]))
         self.call("RemoteDesktop", self.session, "Start", "()", interface="org.gnome.Mutter.RemoteDesktop.Session")
         context = GLib.MainContext.default()
-        wait_for(30, "mutter's screen cast stream in PipeWire", lambda: context.iteration(False) and False or nodes)
+        wait_for(COMPOSITOR_S, "mutter's screen cast stream in PipeWire", lambda: context.iteration(False) and False or nodes)
         self.frames(mutter, nodes[0])
         # A new session has been seen to drop its first key: a key no
         # window minds comes first; the pointer waits off the windows.
@@ -232,7 +233,7 @@ class RemoteDesktop:
         service = service and f"org.gnome.Mutter.{service}"
         result = self.bus.call_sync(destination or service or "org.gnome.Mutter.RemoteDesktop", path,
                                     interface or service, method, self.GLib.Variant(signature, arguments), None,
-                                    self.Gio.DBusCallFlags.NONE, 10000, None)
+                                    self.Gio.DBusCallFlags.NONE, int(CALL_S * 1000), None)
         return result.unpack()
 
     def frames(self, mutter, node):
@@ -248,7 +249,7 @@ class RemoteDesktop:
         self.pipeline.set_state(Gst.State.PLAYING)
         self.puller = threading.Thread(target=self.pull, daemon=True)
         self.puller.start()
-        wait_for(60, "a frame of mutter's screen cast", lambda: self.latest)
+        wait_for(SESSION_S, "a frame of mutter's screen cast", lambda: self.latest)
 
     def pull(self):
         while self.running:
@@ -265,7 +266,7 @@ class RemoteDesktop:
         rows = b"".join(pixels[3 * (frame_width * row + left):3 * (frame_width * row + left + width)]
                         for row in range(top, top + height))
         return subprocess.run(["convert", "-size", f"{width}x{height}", "-depth", "8", "rgb:-", "png:-"], input=rows,
-                              capture_output=True, check=True, timeout=20).stdout
+                              capture_output=True, check=True, timeout=TOOL_S).stdout
 
     def notify(self, method, signature, *arguments):
         self.call("RemoteDesktop", self.session, method, signature, *arguments,
@@ -345,7 +346,7 @@ class GnomeWayland(GnomeX11):
         _, _, top, _ = self.extents()
         cx, cy, width, _ = self.client()
         self.click_at(cx + width // 3, cy - top // 2)
-        wait_for(10, "mutter's focus on the window after a click on its title", lambda: self.active() == int(self.wid))
+        wait_for(CLICK_S, "mutter's focus on the window after a click on its title", lambda: self.active() == int(self.wid))
         return seen
 
     def seen(self):
@@ -373,7 +374,7 @@ class GnomeWayland(GnomeX11):
         def moved():
             self.remote.move(x_, y)
             return self.pointer()
-        wait_for(5, f"XWayland's pointer at {(x_, y)}", moved, lambda seen: seen == (x_, y))
+        wait_for(CLICK_S, f"XWayland's pointer at {(x_, y)}", moved, lambda seen: seen == (x_, y))
         self.remote.press()
 
     def pointer(self):

@@ -19,6 +19,7 @@ import facts
 from compositor import Compositor
 from desktop import Desktop, Failure, read_client, wait_for
 from lacking import lacking, lacking_tools
+from limits import CALL_S, CLICK_S, COMPOSITOR_S, END_S, OCR_S, TEXT_S, TOOL_S
 from openbox import Openbox
 from x11 import family, x
 
@@ -51,23 +52,23 @@ def caption_in(png, height):
     tesseract, whose Cyrillic is poor at the bar's size."""
     bar = subprocess.run(["convert", "png:-", "-chop", f"{height}x0", "-gravity", "east", "-chop", f"{BUTTONS * height}x0",
                           "-resize", "400%", "-colorspace", "gray", "png:-"],
-                         input=png, capture_output=True, check=True, timeout=20).stdout
+                         input=png, capture_output=True, check=True, timeout=TOOL_S).stdout
     # Tesseract's threads wait on one another by spinning, which on a busy
     # machine takes it from half a second to many.
     return subprocess.run(["tesseract", "-", "-", "-l", "rus+eng", "--psm", "7"], input=bar, capture_output=True,
-                          check=True, timeout=30, env=dict(os.environ, OMP_THREAD_LIMIT="1")).stdout.decode().strip()
+                          check=True, timeout=OCR_S, env=dict(os.environ, OMP_THREAD_LIMIT="1")).stdout.decode().strip()
 
 
 def caption_read(title_bar):
     """The caption on the title bar that TITLE_BAR, a desktop's method,
-    takes a screenshot of, read again for 20 s at most until it starts as
+    takes a screenshot of, read again for TEXT_S at most until it starts as
     the program's caption does, since kwin may draw a bar before its text
     (on a loaded machine read once as "О"); else the last reading."""
-    limit = time.monotonic() + 20
+    deadline = time.monotonic() + TEXT_S
     while True:
         png, _, height = settled(title_bar)
         text = caption_in(png, height)
-        if text.split()[:1] == facts.CAPTION.split()[:1] or time.monotonic() >= limit:
+        if text.split()[:1] == facts.CAPTION.split()[:1] or time.monotonic() >= deadline:
             return text
 
 
@@ -81,7 +82,7 @@ def settled(title_bar):
         again = title_bar()
         close_button_in(again[0])
         return again if magick(first[0], "-depth", "8", "rgb:-") == magick(again[0], "-depth", "8", "rgb:-") else None
-    return wait_for(10, "the title bar drawn whole and settled", look_twice, lambda seen: seen is not None)
+    return wait_for(CLICK_S, "the title bar drawn whole and settled", look_twice, lambda seen: seen is not None)
 
 
 def close_button_in(png):
@@ -91,7 +92,7 @@ def close_button_in(png):
     where what is behind the window shows."""
     dark = subprocess.run(["convert", "png:-", "-gravity", "center", "-crop", "100%x50%+0+0", "+repage", "-colorspace",
                            "gray", "-negate", "-threshold", "50%", "-scale", "x1!", "-depth", "8", "gray:-"],
-                          input=png, capture_output=True, check=True, timeout=20).stdout
+                          input=png, capture_output=True, check=True, timeout=TOOL_S).stdout
     columns = [i for i, level in enumerate(dark) if level]
     if not columns:
         raise Failure("no button drawn on the title bar")
@@ -111,7 +112,7 @@ def icon_shown(scenario):
     png, _, height = settled(scenario.desktop.title_bar)
     square = height - 2 * CORNER
     background = subprocess.run(["convert", "png:-", "-format", f"%[pixel:p{{{CORNER},{height // 2}}}]", "info:"],
-                                input=png, capture_output=True, check=True, timeout=20).stdout.decode()
+                                input=png, capture_output=True, check=True, timeout=TOOL_S).stdout.decode()
     drawn = magick(png, "-crop", f"{square}x{square}+{CORNER}+{CORNER}", "+repage", *ICON_CUT)
     own = magick(open(ICON, "rb").read(), "-background", background, "-flatten", *ICON_CUT)
     with tempfile.TemporaryDirectory() as folder:
@@ -119,7 +120,7 @@ def icon_shown(scenario):
             with open(os.path.join(folder, name), "wb") as out:
                 out.write(image)
         said = subprocess.run(["compare", "-metric", "RMSE", "drawn.png", "own.png", "null:"], cwd=folder,
-                              capture_output=True, timeout=20).stderr.decode()
+                              capture_output=True, timeout=TOOL_S).stderr.decode()
     difference = float(re.search(r"\(([\d.e-]+)\)", said)[1])
     if difference > ICON_LIMIT:
         raise Failure(f"the title bar's icon differs from the program's by {difference:.3f} (at most {ICON_LIMIT}): "
@@ -131,7 +132,7 @@ def magick(png, *options):
     """The image PNG converted by ImageMagick's OPTIONS, as a PNG unless the last option names another output."""
     output = [] if options and options[-1].endswith(":-") else ["png:-"]
     return subprocess.run(["convert", "png:-", *options, *output], input=png, capture_output=True, check=True,
-                          timeout=20).stdout
+                          timeout=TOOL_S).stdout
 
 
 class Session(Compositor):
@@ -142,12 +143,12 @@ class Session(Compositor):
         self.server = self.start(["dbus-run-session", "--", "sh", "-c",
                                   'printf %s "$DBUS_SESSION_BUS_ADDRESS" > bus.address && exec "$@"', "sh", *command],
                                  "compositor.log", QT_LOGGING_RULES="kwin_scripting.debug=true", **env)
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = self.await_(30, "the D-Bus session of kwin", self._bus_address)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self.await_(COMPOSITOR_S, "the D-Bus session of kwin", self._bus_address)
 
-    def await_(self, seconds, what, probe, done=bool):
+    def await_(self, limit, what, probe, done=bool):
         """wait_for, failing with kwin's log: kwin says there why it is not ready."""
         try:
-            return wait_for(seconds, what, probe, done)
+            return wait_for(limit, what, probe, done)
         except Failure as failure:
             raise Failure(f"{failure}\nkwin's log:\n{self.log('compositor.log')}") from None
 
@@ -194,7 +195,7 @@ class KdeX11(Openbox):
         self.kwin = KWinX11(os.environ["DISPLAY"])
         # What __enter__ leaves when it fails no __exit__ ends.
         try:
-            self.kwin.await_(30, "kwin_x11 managing the display", self.manager, lambda name: name == '"KWin"')
+            self.kwin.await_(COMPOSITOR_S, "kwin_x11 managing the display", self.manager, lambda name: name == '"KWin"')
         except BaseException:
             self.kwin.close()
             raise
@@ -211,11 +212,11 @@ class KdeX11(Openbox):
     def __exit__(self, *exc):
         # A program that refuses to close its window refuses to quit on a
         # termination signal too (Qt's quit asks the windows first): it is
-        # killed if it has not ended within 10 s.
+        # killed if it has not ended within END_S.
         if self.process and self.process.poll() is None:
             self.process.terminate()
             try:
-                self.process.wait(10)
+                self.process.wait(END_S)
             except subprocess.TimeoutExpired:
                 self.process.kill()
         super().__exit__(*exc)
@@ -231,7 +232,7 @@ class KdeX11(Openbox):
         left, right, top, _ = self.extents()
         cx, cy, width, _ = self.client()
         png = subprocess.run(["import", "-window", "root", "-crop", f"{width + left + right}x{top}+{cx - left}+{cy - top}",
-                              "+repage", "png:-"], capture_output=True, check=True, timeout=10).stdout
+                              "+repage", "png:-"], capture_output=True, check=True, timeout=TOOL_S).stdout
         return png, (cx - left, cy - top), top
 
     def focus(self):
@@ -254,7 +255,7 @@ class KdeX11(Openbox):
             for _ in range(4):
                 self.focus()
                 x("xdotool", "key", "alt+F4", check=True)
-                if self.status(5) is not None:
+                if self.status(CLICK_S) is not None:
                     return
             return
         png, (left, top), height = self.title_bar()
@@ -295,8 +296,8 @@ class FakeInput:
             self.process.stdin.flush()
         except BrokenPipeError:
             pass
-        ready, _, _ = select.select([self.process.stdout], [], [], 10)
-        answer = self.process.stdout.readline().strip() if ready else "no answer within 10 s"
+        ready, _, _ = select.select([self.process.stdout], [], [], CALL_S)
+        answer = self.process.stdout.readline().strip() if ready else f"no answer within {CALL_S}"
         if answer != "ok":
             raise Failure(f"kwin's fake input did not take {command!r}: {answer or 'it ended'}; {self.log()}")
 
@@ -312,7 +313,7 @@ class FakeInput:
     def close(self):
         self.process.stdin.close()
         try:
-            self.process.wait(10)
+            self.process.wait(END_S)
         except subprocess.TimeoutExpired:
             self.process.kill()
 
@@ -344,9 +345,9 @@ class KWinWayland(Session):
         super()._start([kwin, "--virtual", "--width", str(OUTPUT[0]), "--height", str(OUTPUT[1]), "--socket",
                         "wayland-zhmi", "--no-lockscreen", "--no-kactivities"],
                        KWIN_WAYLAND_NO_PERMISSION_CHECKS="1", KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1")
-        self.env["WAYLAND_DISPLAY"] = self.await_(30, "a Wayland socket of kwin", self.socket,
+        self.env["WAYLAND_DISPLAY"] = self.await_(COMPOSITOR_S, "a Wayland socket of kwin", self.socket,
                                                   lambda seen: seen.startswith("wayland-"))
-        self.await_(30, "kwin's screenshots on its D-Bus session", lambda: self.bus("area", 0, 0, 1, 1))
+        self.await_(COMPOSITOR_S, "kwin's screenshots on its D-Bus session", lambda: self.bus("area", 0, 0, 1, 1))
         self.pointer = FakeInput(self, self.reachable(os.path.abspath(fake_input)))
         self.pointer.move(OUTPUT[0] - 1, OUTPUT[1] - 1)
         self.scripts = 0
@@ -371,7 +372,7 @@ class KWinWayland(Session):
         with open(script, "w") as out:
             out.write(LIST_WINDOWS.replace("MARK", mark))
         self.bus("script", script, mark)
-        return wait_for(10, f"the list of kwin's windows from its script {mark}", lambda: self.listed(mark),
+        return wait_for(CALL_S, f"the list of kwin's windows from its script {mark}", lambda: self.listed(mark),
                         lambda seen: seen is not None)
 
     def listed(self, mark):

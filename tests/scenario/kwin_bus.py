@@ -45,9 +45,10 @@ def screenshot(capture):
     width, height, stride = int(meta["width"]), int(meta["height"]), int(meta["stride"])
     if int(meta["format"]) not in FORMATS or stride % 4 or len(pixels) != stride * height:
         sys.exit(f"kwin wrote {len(pixels)} bytes of an image it says is {dict(meta)}")
+    # No limit of its own: kde.py's call of this script has one.
     return subprocess.run(["convert", "-size", f"{stride // 4}x{height}", "-depth", "8", "bgra:-", "-alpha", "off",
                            "-crop", f"{width}x{height}+0+0", "+repage", "png:-"],
-                          input=pixels, capture_output=True, check=True, timeout=20).stdout
+                          input=pixels, capture_output=True, check=True).stdout
 
 
 def main(command, *arguments):

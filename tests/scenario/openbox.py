@@ -8,6 +8,7 @@ import time
 
 import facts
 from desktop import Failure, wait_for
+from limits import CLICK_S, COMPOSITOR_S, CYCLE_S
 from x11 import BareX, root_property, x
 
 # The button halfway into the bottom-right corner, as the README's picture shows it.
@@ -34,11 +35,11 @@ class Openbox(BareX):
         second desktop and back."""
         self.wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            wait_for(30, "openbox setting up the display", lambda: (self.wm_alive(), root_property("_OPENBOX_PID"),
+            wait_for(COMPOSITOR_S, "openbox setting up the display", lambda: (self.wm_alive(), root_property("_OPENBOX_PID"),
                                                                      root_property("_OB_THEME")),
                      lambda seen: seen[1] == str(self.wm.pid) and seen[2])
             for desktop in ("1", "0"):
-                wait_for(30, f"openbox switching to desktop {desktop}", lambda: self.on_desktop(desktop))
+                wait_for(COMPOSITOR_S, f"openbox switching to desktop {desktop}", lambda: self.on_desktop(desktop))
         except BaseException:
             self.__exit__()
             raise
@@ -110,8 +111,8 @@ class Openbox(BareX):
 
     def maximise(self):
         x("wmctrl", "-i", "-r", self.wid, "-b", "add,maximized_vert,maximized_horz")
-        wait_for(10, "the window maximised by the window manager", self.states, lambda s: s.count("MAXIMIZED") == 2)
-        wait_for(10, "a maximised client area larger than the form's", self.client, lambda c: c[2:] != facts.CLIENT)
+        wait_for(CLICK_S, "the window maximised by the window manager", self.states, lambda s: s.count("MAXIMIZED") == 2)
+        wait_for(CLICK_S, "a maximised client area larger than the form's", self.client, lambda c: c[2:] != facts.CLIENT)
         print(f"maximised: {self.describe()}")
         # A user clicks once the maximised window is seen; Wine learns its new
         # place a moment after the window manager has moved it.
@@ -148,11 +149,11 @@ def maximise(scenario):
     desktop = scenario.desktop
     desktop.maximise()
     scenario.click_button()
-    wait_for(10, "the normal state after a click on the maximised window at rest", desktop.normal)
+    wait_for(CLICK_S, "the normal state after a click on the maximised window at rest", desktop.normal)
     print(f"clicked from rest: {desktop.describe()}")
     desktop.maximise()
     scenario.stop(scenario.click_button, "a click on the maximised window", aimed=True)
-    wait_for(10, "the normal state after a click on the maximised window while animating", desktop.normal)
+    wait_for(CLICK_S, "the normal state after a click on the maximised window while animating", desktop.normal)
     print(f"clicked while animating: {desktop.describe()}")
 
 
@@ -164,11 +165,11 @@ def minimise(scenario):
 
     def hide():
         x("xdotool", "windowminimize", desktop.wid)
-        wait_for(10, "the window minimised by the window manager", desktop.states, lambda s: "HIDDEN" in s)
+        wait_for(CLICK_S, "the window minimised by the window manager", desktop.states, lambda s: "HIDDEN" in s)
 
     def show():
         x("wmctrl", "-i", "-a", desktop.wid)
-        wait_for(10, "the window restored by the window manager", desktop.states, lambda s: "HIDDEN" not in s)
+        wait_for(CLICK_S, "the window restored by the window manager", desktop.states, lambda s: "HIDDEN" not in s)
 
     goes_on_while(scenario, hide, show)
     print(f"restored: {desktop.describe()}")
@@ -181,6 +182,6 @@ def screenshots(scenario):
     x("xdotool", "mousemove", "0", "0")
     desktop.screenshot(os.path.join(desktop.shots, "idle.png"))
     scenario.animate()
-    wait_for(30, "the button seen shrinking into the bottom-right corner", scenario.look,
+    wait_for(CYCLE_S, "the button seen shrinking into the bottom-right corner", scenario.look,
              lambda seen: scenario.corner(seen[1]) == 2 and int(seen[1].split("x")[0]) <= PICTURED_SIDE)
     desktop.screenshot(os.path.join(desktop.shots, "animating.png"))

@@ -7,6 +7,8 @@ import socket
 import struct
 import time
 
+from limits import CALL_S
+
 
 class RfbError(Exception):
     pass
@@ -15,8 +17,8 @@ class RfbError(Exception):
 class Pointer:
     """A connection to the VNC server at HOST:PORT, after its handshake."""
 
-    def __init__(self, host, port, timeout=10):
-        self.sock = socket.create_connection((host, port), timeout=timeout)
+    def __init__(self, host, port):
+        self.sock = socket.create_connection((host, port), timeout=CALL_S)
         self._handshake()
 
     def _read(self, count):

@@ -10,14 +10,11 @@ import time
 
 import facts
 from desktop import Failure, wait_for
+from limits import CLICK_S, END_S, WINDOW_S
 
 BOX = re.compile(r"(\d+)x(\d+)\+(\d+)\+(\d+)$")
 # How many looks at the moving button are held against the cycle's table.
 LOOKS_IN_CYCLE = 5
-# How long a click is given to show before it is taken for lost and given
-# again: long enough for a sanitizer's build on a busy machine, which a click
-# taken twice would start again.
-RETRY_S = 10
 
 
 def parse_box(box):
@@ -67,7 +64,7 @@ class Scenario:
         return self.desktop.look()
 
     def stays_home(self, after):
-        seen = wait_for(10, f"the button at home {self.home} {after}", self.look, self.at_home)
+        seen = wait_for(CLICK_S, f"the button at home {self.home} {after}", self.look, self.at_home)
         time.sleep(0.3)
         again = self.look()
         if not self.at_home(again):
@@ -109,28 +106,28 @@ class Scenario:
     def start(self, press, how, aimed=False):
         """PRESS starts the cycle. An AIMED press, a click, that a busy
         desktop has lost leaves the button at home: it is pressed again,
-        three times at most, while the button is still at home RETRY_S seconds after."""
+        three times at most, while the button is still at home CLICK_S after."""
         for _ in range(2 if aimed else 0):
             press()
             try:
-                wait_for(RETRY_S, "", self.look, lambda seen: not self.at_home(seen))
+                wait_for(CLICK_S, "", self.look, lambda seen: not self.at_home(seen))
                 break
             except Failure:
                 pass
         else:
             press()
-        print(f"moving after {how}: {wait_for(10, f'the button moving in its cycle after {how}', self.look, self.moving)[1]}")
+        print(f"moving after {how}: {wait_for(CLICK_S, f'the button moving in its cycle after {how}', self.look, self.moving)[1]}")
         print(f"in the cycle after {how}: {self.follows_cycle(how)[1]}")
 
     def stop(self, press, how, aimed):
         """PRESS stops the cycle. An AIMED press, a click, is aimed where a
         look last saw the button, which under load may have moved on from
         there before the click: it is aimed again, three times at most,
-        while the button is not home within RETRY_S seconds."""
+        while the button is not home within CLICK_S."""
         for _ in range(3 if aimed else 1):
             press()
             try:
-                wait_for(RETRY_S, "", self.look, self.at_home)
+                wait_for(CLICK_S, "", self.look, self.at_home)
                 break
             except Failure:
                 pass
@@ -155,15 +152,15 @@ class Scenario:
         except NotImplementedError as reason:
             print(f"close: not driven on {self.desktop.name}: {reason}")
             return
-        status = self.desktop.status(20)
+        status = self.desktop.status(END_S)
         if status is None:
-            raise Failure(f"the program did not end within 20 s of {self.desktop.name}'s close")
+            raise Failure(f"the program did not end within {END_S} of {self.desktop.name}'s close")
         if status != 0:
             raise Failure(f"{self.desktop.name}'s close ended the program with status {status}")
         print("closed: the program ended with status 0")
 
     def idle(self):
-        print(f"window: {self.desktop.await_window(60)}")
+        print(f"window: {self.desktop.await_window(WINDOW_S)}")
         print(f"idle: {self.stays_home('before any click')[1]}")
         self.caption_shown()
 

@@ -11,6 +11,7 @@ import time
 
 import facts
 from desktop import Failure, wait_for
+from limits import CALL_S, CYCLE_S, END_S, WINE_S
 
 # How much each sample may grow by, from the first third to the last: memory
 # by 1 MiB, the objects not at all.
@@ -91,7 +92,7 @@ def through_cycle(scenario):
     """The button seen by the top-right, bottom-right and bottom-left corners
     in turn, then at the top left again, larger than at rest."""
     for corner in (1, 2, 3, 0):
-        wait_for(30, f"the button by corner {corner} of its cycle", scenario.look,
+        wait_for(CYCLE_S, f"the button by corner {corner} of its cycle", scenario.look,
                  lambda seen: scenario.corner(seen[1]) == corner and not scenario.at_home(seen))
 
 
@@ -109,7 +110,7 @@ def rss(scenario):
     compare(samples, desktop.soak_seconds)
     still_answers(scenario)
     subprocess.run(["kill", "-TERM", str(pid)], check=True)
-    status = desktop.status(10)
+    status = desktop.status(END_S)
     if status != 0:
         raise Failure(f"a TERM after the soak ended the program with status {status}")
     print("a TERM after the soak ended the program with status 0")
@@ -121,11 +122,11 @@ def gui_objects(scenario):
     its Wine process."""
     desktop = scenario.desktop
     emulator, helper, exe = desktop.program[0], desktop.soak_helper, os.path.basename(desktop.program[-1])
-    wine = wait_for(10, f"the process {exe} under the launcher", lambda: subprocess.run(
+    wine = wait_for(CALL_S, f"the process {exe} under the launcher", lambda: subprocess.run(
         ["pgrep", "-P", str(desktop.process.pid), "-x", exe], capture_output=True, text=True).stdout.split())[0]
 
     def sample():
-        counts = subprocess.run([emulator, helper, exe], capture_output=True, text=True, timeout=60, check=True).stdout
+        counts = subprocess.run([emulator, helper, exe], capture_output=True, text=True, timeout=WINE_S, check=True).stdout
         return {**dict(field.split("=") for field in counts.split()), "rss": str(status_kb(wine, "VmRSS"))}
     scenario.animate()
     compare(run_clicked(scenario, desktop.soak_seconds, sample, 3), desktop.soak_seconds)

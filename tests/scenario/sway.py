@@ -12,6 +12,7 @@ import facts
 from compositor import Compositor, free_port
 from desktop import Desktop, Failure, read_surface, wait_for
 from lacking import lacking_tools
+from limits import COMPOSITOR_S
 from rfb import Pointer
 
 TOOLS = ["sway", "swaymsg", "wtype", "wayvnc", "grim", "convert"]
@@ -29,9 +30,9 @@ class Sway(Compositor):
                 out.write('for_window [app_id="zhmi"] floating enable\n')
         self.server = self.start(["sway", "-c", config], "compositor.log", WLR_BACKENDS="headless",
                                  WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1")
-        self.env["SWAYSOCK"] = wait_for(30, "no IPC socket of sway", self._ipc_socket)
-        self.env["WAYLAND_DISPLAY"] = wait_for(30, "no Wayland socket of sway", self._wayland_socket)
-        wait_for(30, "no output HEADLESS-1", lambda: any(o["name"] == "HEADLESS-1" for o in self.msg("-t", "get_outputs")))
+        self.env["SWAYSOCK"] = wait_for(COMPOSITOR_S, "no IPC socket of sway", self._ipc_socket)
+        self.env["WAYLAND_DISPLAY"] = wait_for(COMPOSITOR_S, "no Wayland socket of sway", self._wayland_socket)
+        wait_for(COMPOSITOR_S, "no output HEADLESS-1", lambda: any(o["name"] == "HEADLESS-1" for o in self.msg("-t", "get_outputs")))
         if scale != 1:
             self.msg("output", "HEADLESS-1", "scale", str(scale))
         self.pointer = self._vnc()
@@ -52,7 +53,7 @@ class Sway(Compositor):
             if vnc.poll() is not None:
                 raise Failure(f"wayvnc ended with status {vnc.returncode}:\n{self.log('wayvnc.log')}")
             return Pointer("127.0.0.1", port)
-        return wait_for(30, "no connection to wayvnc", connected)
+        return wait_for(COMPOSITOR_S, "no connection to wayvnc", connected)
 
     def window(self, pid):
         """The node of sway's tree that is the window of process PID, or None."""

@@ -13,6 +13,7 @@ import facts
 from compositor import Compositor
 from desktop import Desktop, Failure, read_surface, wait_for
 from lacking import lacking_tools
+from limits import COMPOSITOR_S
 
 TOOLS = ["weston", "weston-screenshooter", "weston-info", "convert"]
 INPUT_PROTOCOLS = ["zwlr_virtual_pointer_manager_v1", "zwp_virtual_keyboard_manager_v1"]
@@ -30,7 +31,7 @@ class Weston(Compositor):
         self.server = self.start(["weston", "--backend=headless-backend.so", "--width=1280", "--height=1024",
                                   "--use-pixman", "--debug", f"--config={config}", "--socket=wayland-1"],
                                  "compositor.log")
-        self.env["WAYLAND_DISPLAY"] = wait_for(30, "no Wayland socket of weston", self._wayland_socket)
+        self.env["WAYLAND_DISPLAY"] = wait_for(COMPOSITOR_S, "no Wayland socket of weston", self._wayland_socket)
 
     def interfaces(self):
         """The interfaces weston offers its clients."""

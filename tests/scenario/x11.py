@@ -17,13 +17,14 @@ import facts
 import soak
 from desktop import Desktop, Failure, read_client, wait_for
 from lacking import lacking, lacking_tools
+from limits import CALL_S, END_S, MAP_S
 
 TOOLS = ["xdotool", "xwininfo", "xprop", "wmctrl", "import", "convert"]
 
 
 def x(*command, check=False):
     """The output of an X client COMMAND, or "" when it fails."""
-    done = subprocess.run(command, capture_output=True, timeout=10)
+    done = subprocess.run(command, capture_output=True, timeout=CALL_S)
     if check and done.returncode:
         raise Failure(f"{' '.join(command)} failed: {done.stderr.decode().strip()}")
     return done.stdout.decode() if done.returncode == 0 else ""
@@ -65,12 +66,12 @@ class BareX(Desktop):
 
     def end(self, pids):
         """Ends the program's processes PIDS; those that outlive a TERM by
-        10 s, as one whose handler of it hangs, are killed."""
+        END_S, as one whose handler of it hangs, are killed."""
         for signal in ("TERM", "KILL"):
             for pid in reversed(pids):
                 subprocess.run(["kill", f"-{signal}", str(pid)], capture_output=True)
             try:
-                self.process.wait(10)
+                self.process.wait(END_S)
                 return
             except subprocess.TimeoutExpired:
                 pass
@@ -104,17 +105,16 @@ class BareX(Desktop):
 
     def await_window(self, seconds):
         """Fails, saying what it saw, when SECONDS pass or the program ends
-        first, or as soon as its window has been there unmapped for 20
-        seconds: a window that no one maps, or that a window manager did not
-        take."""
-        limit, unmapped_since = time.monotonic() + seconds, None
+        first, or as soon as its window has been there unmapped for MAP_S: a
+        window that no one maps, or that a window manager did not take."""
+        deadline, unmapped_since = time.monotonic() + seconds, None
         while not self.titled_windows(True):
             now = time.monotonic()
-            if self.ended() or now >= limit:
-                raise Failure(f"no window titled '{facts.CAPTION}' shown in {seconds} s: {self.seen()}")
+            if self.ended() or now >= deadline:
+                raise Failure(f"no window titled '{facts.CAPTION}' shown within {seconds}: {self.seen()}")
             unmapped_since = (unmapped_since or now) if self.titled_windows(False) else None
-            if unmapped_since and now - unmapped_since >= 20:
-                raise Failure(f"the window titled '{facts.CAPTION}' stayed unmapped for 20 s: {self.seen()}")
+            if unmapped_since and now - unmapped_since >= MAP_S:
+                raise Failure(f"the window titled '{facts.CAPTION}' stayed unmapped for {MAP_S}: {self.seen()}")
             time.sleep(0.1)
         self.wid = self.titled_windows(True)[0]
         return f"{self.wid} '{facts.CAPTION}' class {x('xprop', '-id', self.wid, 'WM_CLASS').split('=')[-1].strip()}"
@@ -126,7 +126,7 @@ class BareX(Desktop):
     def look(self):
         if self.ended():
             raise Failure(f"the program ended with status {self.process.returncode}")
-        png = subprocess.run(["import", "-window", self.wid, "png:-"], capture_output=True, timeout=10).stdout
+        png = subprocess.run(["import", "-window", self.wid, "png:-"], capture_output=True, timeout=CALL_S).stdout
         if not png:
             raise Failure(f"no screenshot of window {self.wid}: {self.seen()}")
         return read_client(png, self.fuzz)

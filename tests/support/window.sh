@@ -6,6 +6,7 @@
 
 source "$(dirname "${BASH_SOURCE[0]}")/lacking.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/facts.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/limits.sh"
 
 # need_display: ends the test as lacking when DISPLAY names no X display.
 need_display() { [ -n "${DISPLAY:-}" ] || lacking "X display in DISPLAY"; }
@@ -19,13 +20,15 @@ need_display() { [ -n "${DISPLAY:-}" ] || lacking "X display in DISPLAY"; }
   exit 1
 }
 
-# wait_for SECONDS COMMAND...: polls until COMMAND succeeds; fails at the limit.
+# wait_for LIMIT COMMAND...: polls until COMMAND succeeds; at the limit, one
+# of limits.sh's named, it says which limit it hit and fails. Its locals are
+# named so as to hide none of the variables COMMAND reads.
 wait_for() {
-  local limit=$(($(date +%s) + $1))
+  local wait_for_limit=$1 wait_for_end=$(($(date +%s) + ${!1}))
   shift
   until "$@"; do
-    [ "$(date +%s)" -lt "$limit" ] || return 1
-    sleep 0.05
+    [ "$(date +%s)" -lt "$wait_for_end" ] || { echo "waited ${limit_said[$wait_for_limit]} for: $*"; return 1; }
+    sleep "$POLL_S"
   done
 }
 
@@ -43,76 +46,15 @@ is_id() { [[ $1 =~ ^(0x[0-9a-fA-F]+|[0-9]+)$ ]] || { echo "no window id ('$1')" 
 button_box() {
   local box
   is_id "$1" || return 1
-  box=$(timeout 10 import -window "$1" png:- 2>/dev/null | convert - -fuzz "$2" -format '%@' info: 2>/dev/null
+  box=$(timeout "$CALL_S" import -window "$1" png:- 2>/dev/null | convert - -fuzz "$2" -format '%@' info: 2>/dev/null
     [ "${PIPESTATUS[0]}${PIPESTATUS[1]}" = 00 ]) || return 1
   [[ $box =~ ^[0-9]+x[0-9]+\+[0-9]+\+[0-9]+$ ]] && echo "$box"
 }
 
-# corner BOX: which corner of its window the button in BOX stands by: 0 the
-# top left, where it starts, 1 the top right, 2 the bottom right, 3 the bottom
-# left. A box a few pixels from the home corner's edges still counts there,
-# as a widget set may draw its border a pixel off.
-corner() {
-  [[ $1 =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
-  local right=$((BASH_REMATCH[3] > 8)) down=$((BASH_REMATCH[4] > 8))
-  echo $((right && !down ? 1 : right && down ? 2 : !right && down ? 3 : 0))
-}
-
-# through_cycle WINDOW FUZZ SECONDS: the moving button is seen by the top-right,
-# bottom-right and bottom-left corners in turn, then at the top left again,
-# larger than at rest: through every phase of its cycle, each within SECONDS
-# of the last. Says where it was last seen and fails otherwise.
-through_cycle() {
-  local next
-  for next in 1 2 3 0; do
-    wait_for "$3" in_corner "$1" "$2" "$next" ||
-      { echo "the button did not reach corner $next of its cycle in $3 s; last seen at ${shown_box:-no screenshot}"; return 1; }
-  done
-}
-# in_corner WINDOW FUZZ N: the button is seen by corner N, away from its rest; notes the box in shown_box.
-in_corner() {
-  shown_box=$(button_box "$1" "$2") || return 1
-  [ "$(corner "$shown_box")" = "$3" ] && [ "$shown_box" != $home_box ]
-}
-
-# answers_clicks WINDOW FUZZ HOME: the program in WINDOW still answers the
-# user: a click on its button at rest in HOME (a box WxH+X+Y, as button_box
-# gives it) starts it moving, and a click on it moving brings it home. Says
-# what failed and fails otherwise.
-answers_clicks() {
-  local window=$1 fuzz=$2 home=$3 first
-  first=$(button_box "$window" "$fuzz")
-  sleep 0.3
-  if [ "$first" = "$home" ] && [ "$(button_box "$window" "$fuzz")" = "$home" ]; then
-    click_box "$window" "$home"
-    wait_for 10 box_is_not "$window" "$fuzz" "$home" || { echo "a click on the idle button did not start it"; return 1; }
-  fi
-  click_seen "$window" "$fuzz" box_is "$window" "$fuzz" "$home" ||
-    { echo "a click on the moving button did not bring it home: it is at $(button_box "$window" "$fuzz")"; return 1; }
-}
+# box_is WINDOW FUZZ BOX: the button is seen at BOX.
 box_is() { [ "$(button_box "$1" "$2")" = "$3" ]; }
 # box_is_not WINDOW FUZZ BOX: the button is seen, elsewhere than BOX.
 box_is_not() { local box; box=$(button_box "$1" "$2") && [ "$box" != "$3" ]; }
-# click_seen WINDOW FUZZ COMMAND...: clicks the middle of the button where a
-# screenshot of WINDOW shows it, until COMMAND succeeds within 5 s of a
-# click, three clicks at most. Under load the moving button may go on from
-# under the point between the screenshot and the click, which then does
-# nothing.
-click_seen() {
-  local window=$1 fuzz=$2 try
-  shift 2
-  for try in 1 2 3; do
-    click_box "$window" "$(button_box "$window" "$fuzz")"
-    wait_for 5 "$@" && return 0
-  done
-  return 1
-}
-# click_box WINDOW BOX: clicks the middle of BOX in WINDOW.
-click_box() {
-  is_id "$1" && [[ $2 =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
-  timeout 10 xdotool mousemove --window "$1" $((BASH_REMATCH[3] + BASH_REMATCH[1] / 2)) $((BASH_REMATCH[4] + BASH_REMATCH[2] / 2)) \
-    click 1 2>/dev/null
-}
 
 # family PID: PID and every process it started, and theirs.
 family() {
@@ -127,7 +69,7 @@ family() {
 own_window() {
   local p w
   for p in $(family "$1"); do
-    w=$(timeout 10 xdotool search --all --onlyvisible --pid "$p" --name "$2" 2>/dev/null | head -n 1)
+    w=$(timeout "$CALL_S" xdotool search --all --onlyvisible --pid "$p" --name "$2" 2>/dev/null | head -n 1)
     [ -n "$w" ] && { echo "$w"; return 0; }
   done
   return 1
@@ -140,9 +82,9 @@ found_window() { wid=$(own_window "$pid" "$title") && [ -n "$wid" ]; }
 # it started, mapped or not.
 titled_windows() {
   local p
-  for p in $(family "$1"); do timeout 10 xdotool search --all --pid "$p" --name "$2" 2>/dev/null; done
+  for p in $(family "$1"); do timeout "$CALL_S" xdotool search --all --pid "$p" --name "$2" 2>/dev/null; done
 }
-map_state() { is_id "$1" && timeout 10 xwininfo -id "$1" 2>/dev/null | sed -n 's/^ *Map State: //p'; }
+map_state() { is_id "$1" && timeout "$CALL_S" xwininfo -id "$1" 2>/dev/null | sed -n 's/^ *Map State: //p'; }
 
 # seen_windows: what the display holds of the program, for a failure's
 # message: whether it still runs, its windows titled title with their map
@@ -151,7 +93,7 @@ seen_windows() {
   local w managed
   ended && echo -n "the program has ended; " || echo -n "the program runs; "
   for w in $(titled_windows "$pid" "$title"); do echo -n "its window $w is $(map_state "$w"); "; done
-  managed=$(timeout 10 xprop -root _NET_CLIENT_LIST 2>/dev/null | sed -n 's/.*# */[/p')
+  managed=$(timeout "$CALL_S" xprop -root _NET_CLIENT_LIST 2>/dev/null | sed -n 's/.*# */[/p')
   case $managed in
     "") echo "no window manager lists its windows" ;;
     "[") echo "the window manager manages no window" ;;
@@ -159,24 +101,23 @@ seen_windows() {
   esac
 }
 
-# await_window SECONDS: waits for the program's window titled title to be
-# shown and sets wid. It fails, saying what it saw, when SECONDS pass
-# or the program ends first, or as soon as its window has been there unmapped
-# for 20 seconds: a window that no one maps, or that a window manager did not
-# take.
+# await_window: waits for the program's window titled title to be shown and
+# sets wid. It fails, saying what it saw, when WINDOW_S pass or the program
+# ends first, or as soon as its window has been there unmapped for MAP_S: a
+# window that no one maps, or that a window manager did not take.
 await_window() {
-  local limit=$((SECONDS + $1)) unmapped_since=
+  local limit=$((SECONDS + WINDOW_S)) unmapped_since=
   until found_window; do
     if ended || [ "$SECONDS" -ge "$limit" ]; then
-      echo "FAIL: no window titled '$title' shown in $1 s: $(seen_windows)"
+      echo "FAIL: no window titled '$title' shown within ${limit_said[WINDOW_S]}: $(seen_windows)"
       return 1
     fi
     if [ -z "$(titled_windows "$pid" "$title")" ]; then
       unmapped_since=
     elif [ -z "$unmapped_since" ]; then
       unmapped_since=$SECONDS
-    elif [ $((SECONDS - unmapped_since)) -ge 20 ]; then
-      echo "FAIL: the window titled '$title' stayed unmapped for 20 s: $(seen_windows)"
+    elif [ $((SECONDS - unmapped_since)) -ge "$MAP_S" ]; then
+      echo "FAIL: the window titled '$title' stayed unmapped for ${limit_said[MAP_S]}: $(seen_windows)"
       return 1
     fi
     sleep 0.1

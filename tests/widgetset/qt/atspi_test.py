@@ -19,6 +19,7 @@ from gi.repository import Gio, GLib  # noqa: E402
 from facts import CAPTION  # noqa: E402
 from facts import HOME as BUTTON_HOME  # noqa: E402
 from lacking import lacking  # noqa: E402
+from limits import CALL_S, CLICK_S, END_S, WINDOW_S  # noqa: E402
 
 # Left, top, width and height: the button is square.
 HOME = BUTTON_HOME + BUTTON_HOME[2:]
@@ -34,18 +35,18 @@ def switch_accessibility_on():
     for name in ("IsEnabled", "ScreenReaderEnabled"):
         bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
                       GLib.Variant("(ssv)", ("org.a11y.Status", name, GLib.Variant("b", True))),
-                      None, Gio.DBusCallFlags.NONE, 10000, None)
+                      None, Gio.DBusCallFlags.NONE, int(CALL_S * 1000), None)
 
 
-def wait_for(what, seconds, probe):
-    """Polls probe until it gives something; fails naming what after the limit."""
-    limit = time.monotonic() + seconds
+def wait_for(what, limit, probe):
+    """Polls probe until it gives something; fails naming what and the limit it hit."""
+    deadline = time.monotonic() + limit
     while True:
         found = probe()
         if found:
             return found
-        if time.monotonic() > limit:
-            fail("no " + what + " within %d s" % seconds)
+        if time.monotonic() > deadline:
+            fail(f"no {what} within {limit}")
         time.sleep(0.1)
 
 
@@ -85,20 +86,20 @@ def main():
 
     program = subprocess.Popen([sys.argv[1]])
     try:
-        frame = wait_for("accessible window captioned " + CAPTION, 30, lambda: own_frame(pyatspi, program.pid))
+        frame = wait_for("accessible window captioned " + CAPTION, WINDOW_S, lambda: own_frame(pyatspi, program.pid))
         if frame.getRoleName() != "frame":
             fail("the window's role is %r, not 'frame'" % frame.getRoleName())
-        button = wait_for("push button ЖМИ", 10, lambda: pyatspi.findDescendant(
+        button = wait_for("push button ЖМИ", CLICK_S, lambda: pyatspi.findDescendant(
             frame, lambda a: a.getRole() == pyatspi.ROLE_PUSH_BUTTON and a.name == "ЖМИ"))
         if extents(button, frame, pyatspi) != HOME:
             fail("the button's extents are %s, not %s" % (extents(button, frame, pyatspi), HOME))
         press(button)
-        wait_for("growing button", 10, lambda: extents(button, frame, pyatspi)[2] > 60)
+        wait_for("growing button", CLICK_S, lambda: extents(button, frame, pyatspi)[2] > 60)
         press(button)
-        wait_for("button back home", 10, lambda: extents(button, frame, pyatspi) == HOME)
+        wait_for("button back home", CLICK_S, lambda: extents(button, frame, pyatspi) == HOME)
     finally:
         program.terminate()
-        program.wait(30)
+        program.wait(END_S)
     print("PASS: a frame captioned %s with the push button ЖМИ, pressed and home again" % CAPTION)
 
 

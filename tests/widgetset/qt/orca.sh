@@ -47,23 +47,23 @@ echo "import orca.debug; orca.debug.debugLevel = orca.debug.LEVEL_INFO" >"$work/
 orca --user-prefs "$work/orca" --disable speech,braille >"$work/orca.log" 2>&1 &
 orca=$!
 ready() { grep -q "ORCA: Starting ATSPI registry" "$work/orca.log" 2>/dev/null; }
-wait_for 60 ready || { tail -n 20 "$work/orca.log"; fail "Orca did not start within 60 s"; }
+wait_for SESSION_S ready || { tail -n 20 "$work/orca.log"; fail "Orca did not start"; }
 
 "$1" >/dev/null 2>&1 &
 pid=$!
-wait_for 30 found_window || fail "no window titled '$title' within 30 s"
+wait_for WINDOW_S found_window || fail "no window titled '$title'"
 # With no window manager to give it, the window has the keyboard's focus
 # only when given it.
 xdotool windowfocus "$wid" 2>/dev/null
-wait_for 20 spoken "$title frame" || fail "Orca did not say '$title frame' within 20 s"
-wait_for 20 spoken "ЖМИ push button" || fail "Orca did not say 'ЖМИ push button' within 20 s"
+wait_for SPEECH_S spoken "$title frame" || fail "Orca did not say '$title frame'"
+wait_for SPEECH_S spoken "ЖМИ push button" || fail "Orca did not say 'ЖМИ push button'"
 echo "Orca said '$title frame' and 'ЖМИ push button'"
 
 home=$home_box
-wait_for 10 box_is "$wid" 3% "$home" || fail "the idle button is not at $home but at $(button)"
+wait_for CLICK_S box_is "$wid" 3% "$home" || fail "the idle button is not at $home but at $(button)"
 xdotool key --clearmodifiers space 2>/dev/null
-wait_for 10 box_is_not "$wid" 3% "$home" || fail "Space did not start the cycle: the button stayed at $home"
+wait_for CLICK_S box_is_not "$wid" 3% "$home" || fail "Space did not start the cycle: the button stayed at $home"
 echo "after Space: $(button)"
 xdotool key --clearmodifiers space 2>/dev/null
-wait_for 10 box_is "$wid" 3% "$home" || fail "Space did not bring the button home: it is at $(button)"
+wait_for CLICK_S box_is "$wid" 3% "$home" || fail "Space did not bring the button home: it is at $(button)"
 echo "PASS: Orca spoke the frame and the button, and Space started and stopped the cycle"

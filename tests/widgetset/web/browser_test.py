@@ -11,10 +11,12 @@ named in the output with "skipped for the platform".
 """
 import os
 import sys
+import time
 import unittest
 
 import engines
 from facts import CAPTION, CYCLE_BOUNDS, NO_FORM_MESSAGE as NO_FORM, START
+from limits import CLICK_S, CYCLE_S, PAGE_S, POLL_S
 from program_page import BUTTON, MAIN_HOLDS, PROGRAM_RAN, READ, READ_AFTER, wait_for_tick_past
 from report_server import ReportServer
 
@@ -137,7 +139,7 @@ class PageTest(unittest.TestCase):
 
     def open(self, page="zhmi.html"):
         self.page.open(self.server.url + page)
-        self.page.wait(PROGRAM_RAN, 30)
+        self.page.wait(PROGRAM_RAN, PAGE_S)
 
     def read(self):
         return self.page.run(READ)
@@ -160,7 +162,7 @@ class PageTest(unittest.TestCase):
             "frame": [300, 129], "caption": CAPTION, "region": ["main", CAPTION, CAPTION],
             "button": ["button", "ЖМИ", True], "close": ["✕", "Закрыть"], "icon": [True]})
         self.assertEqual(self.page.title(), CAPTION)
-        self.page.wait(ICON_LOADED, 10)
+        self.page.wait(ICON_LOADED, CLICK_S)
         self.assertTrue(self.page.named(".zhmi-close", "Закрыть"))
         self.assertEqual(self.violations(), [])
 
@@ -175,7 +177,7 @@ class PageTest(unittest.TestCase):
             with self.subTest(page=page):
                 self.open(page)
                 before = len(self.console())
-                probed = self.page.run_async(self.csp_probes, other, 5000)
+                probed = self.page.run_async(self.csp_probes, other, CLICK_S * 1000)
                 self.assertEqual(probed, {"effects": dict.fromkeys(CSP_PROBES, False), "reports": reports})
                 if self.page.can("console"):
                     self.assertGreaterEqual(len(self.refused(before)), len(CSP_PROBES))
@@ -184,14 +186,13 @@ class PageTest(unittest.TestCase):
                 self.assertEqual(len(copied), len(CSP_PROBES), copied)
 
     def wait_for_reports(self, count):
-        """The copy's reports, once there are `count` of them or 10 s have passed."""
-        taken = []
-        for _ in range(200):
+        """The copy's reports, once there are `count` of them or CLICK_S has passed."""
+        taken, deadline = [], time.monotonic() + CLICK_S
+        while True:
             taken += self.server.taken()
-            if len(taken) >= count:
-                break
-            self.read_after(50)
-        return taken
+            if len(taken) >= count or time.monotonic() > deadline:
+                return taken
+            self.read_after(POLL_S * 1000)
 
     # Every state of the first three phases and into the fourth, in order:
     # growing, shrinking into the top-right corner, growing back out of it
@@ -259,7 +260,7 @@ class PageTest(unittest.TestCase):
 
     def test_without_its_form_description_the_page_shows_the_message_and_no_window(self):
         self.page.open(self.server.url + "zhmi_noform.html")
-        self.page.wait(DIALOG_SHOWN, 30)
+        self.page.wait(DIALOG_SHOWN, PAGE_S)
         self.assertEqual(self.page.run("return zhmiDialog.querySelector('.zhmi-error-text').textContent;"), NO_FORM)
         self.assertEqual(self.page.run("return document.querySelectorAll('.zhmi-window').length;"), 0)
         if self.page.can("console"):
@@ -274,7 +275,7 @@ class PageTest(unittest.TestCase):
         """Presses OK on the dialog shown and waits until it has left the
         page: the browser closes a dialog in a task of its own after the click."""
         self.page.click("dialog[open] .zhmi-error-ok")
-        self.page.wait(DIALOG_GONE, 10)
+        self.page.wait(DIALOG_GONE, CLICK_S)
 
     # A click that fails and three ticks that fail behind its dialog: their
     # dialogs wait in a queue, each shown alone and in order once the one
@@ -285,17 +286,16 @@ class PageTest(unittest.TestCase):
         self.page.click(BUTTON)
         errors = ["click failed", "tick 1 failed", "tick 2 failed", "tick 3 failed"]
         if self.page.can("console"):
-            for _ in range(600):
-                if "tick 3 failed" in " ".join(self.console()):
-                    break
-                self.read_after(50)
+            deadline = time.monotonic() + CYCLE_S
+            while "tick 3 failed" not in " ".join(self.console()) and time.monotonic() < deadline:
+                self.read_after(POLL_S * 1000)
             reported = [e for m in self.console() for e in errors if "zhmi_failing: " + e in m]
             self.assertEqual(reported, errors)
         else:
             platform_skip("the errors on the console in order: the engine's driver reads no console")
         shown = []
         for _ in errors:
-            self.page.wait(DIALOG_SHOWN, 10)
+            self.page.wait(DIALOG_SHOWN, CLICK_S)
             self.assertEqual(self.page.run("return document.querySelectorAll('dialog').length;"), 1)
             shown.append(self.page.run("return zhmiDialog.querySelector('.zhmi-error-text').textContent;"))
             if not shown[1:]:

@@ -14,16 +14,17 @@ import urllib.request
 
 import websocket
 
-from engines import LIMIT_S, EngineError
+from engines import EngineError
+from limits import BROWSER_S, POLL_S
 
 
 class DevToolsListener:
     def __init__(self, page):
         address = page.driver.capabilities["goog:chromeOptions"]["debuggerAddress"]
-        with urllib.request.urlopen("http://%s/json/list" % address, timeout=LIMIT_S) as answer:
+        with urllib.request.urlopen("http://%s/json/list" % address, timeout=BROWSER_S) as answer:
             targets = json.load(answer)
         url = next(t["webSocketDebuggerUrl"] for t in targets if t["type"] == "page")
-        self.socket = websocket.create_connection(url, timeout=LIMIT_S, suppress_origin=True)
+        self.socket = websocket.create_connection(url, timeout=BROWSER_S, suppress_origin=True)
         self.last_id = 0
         self.events = []
         for method, params in (("Network.enable", {}), ("Page.enable", {}),
@@ -40,7 +41,7 @@ class DevToolsListener:
             self.events.append(message)
 
     def clear(self):
-        self.drain(0.05)
+        self.drain(POLL_S)
         self.events = []
 
     def drain(self, wait_s):
@@ -51,12 +52,12 @@ class DevToolsListener:
         except websocket.WebSocketTimeoutException:
             pass
         finally:
-            self.socket.settimeout(LIMIT_S)
+            self.socket.settimeout(BROWSER_S)
 
     def first_paint(self, url):
         """Milliseconds from the request of the document at url to its first
         contentful paint, as the browser notes them, since clear()."""
-        deadline = time.monotonic() + LIMIT_S
+        deadline = time.monotonic() + BROWSER_S
         while time.monotonic() < deadline:
             requests = [e["params"] for e in self.events if e.get("method") == "Network.requestWillBeSent" and
                         e["params"].get("type") == "Document" and e["params"]["request"]["url"] == url]
@@ -67,7 +68,7 @@ class DevToolsListener:
                 if paints:
                     return (paints[0] - requests[-1]["timestamp"]) * 1000
             self.drain(0.1)
-        raise EngineError("chromium: DevTools noted no first contentful paint of %s within %d s" % (url, LIMIT_S))
+        raise EngineError("chromium: DevTools noted no first contentful paint of %s within %s" % (url, BROWSER_S))
 
     def close(self):
         self.socket.close()

@@ -12,14 +12,16 @@ Debian's packages, behind one interface for the web tests and the benchmark:
 Scripts are function bodies that read `arguments`, as in WebDriver; an async
 one is given a callback as its last argument. A preloaded script is the body
 of a function too, so its globals are set on `window` in every engine.
-Every call fails within a limit of its own, saying what it waited for.
+Every call fails within a limit of tests/support/limits.py, saying what it
+waited for and which limit it hit.
 """
 import socket
 import sys
 import time
 
+from limits import BROWSER_S, CALL_S, HIT_S, POLL_S
+
 ENGINES = ("chromium", "firefox", "webkit")
-LIMIT_S = 60
 KEYS = {"Space": "\ue00d", "Enter": "\ue007", "Tab": "\ue004"}
 
 
@@ -66,16 +68,17 @@ class Page:
         (Chromium's protocol: devtools(method, **params) and offline(gone))."""
         return feature in self.features
 
-    def wait(self, body, timeout, *args):
-        """Runs the script until it returns something true, and returns that."""
-        deadline = time.monotonic() + timeout
+    def wait(self, body, limit, *args):
+        """Runs the script until it returns something true, and returns that;
+        fails at LIMIT, one of limits.py's."""
+        deadline = time.monotonic() + limit
         while True:
             value = self.run(body, *args)
             if value:
                 return value
             if time.monotonic() > deadline:
-                raise EngineError("%s: waited %s s for %r, which last gave %r" % (self.name, timeout, body, value))
-            time.sleep(0.05)
+                raise EngineError("%s: waited %s for %r, which last gave %r" % (self.name, limit, body, value))
+            time.sleep(POLL_S)
 
     def centre(self, css):
         point = self.run(CENTRE, css)
@@ -94,13 +97,13 @@ class Page:
     def click_moving(self, css, pointer="mouse"):
         """A click (or, with "touch", a tap) on an element that may be moving,
         as a user's hand follows it: aimed again, three times at most, while
-        none has reached it within 2 s. Between the reading of its centre
+        none has reached it within HIT_S. Between the reading of its centre
         and the press, a tick may take it away from under the point."""
         self.run(HITS, css)
         for _ in range(3):
             self.gesture(pointer, css)
             try:
-                self.wait(HIT, 2)
+                self.wait(HIT, HIT_S)
                 return
             except EngineError:
                 pass
@@ -128,14 +131,14 @@ def free_port():
 
 
 def await_port(port, what):
-    deadline = time.monotonic() + LIMIT_S
+    deadline = time.monotonic() + BROWSER_S
     while time.monotonic() < deadline:
         try:
-            socket.create_connection(("127.0.0.1", port), timeout=1).close()
+            socket.create_connection(("127.0.0.1", port), timeout=CALL_S).close()
             return
         except OSError:
-            time.sleep(0.05)
-    raise EngineError("%s did not listen on port %d within %d s" % (what, port, LIMIT_S))
+            time.sleep(POLL_S)
+    raise EngineError("%s did not listen on port %d within %s" % (what, port, BROWSER_S))
 
 
 def start(engine, phone=None):

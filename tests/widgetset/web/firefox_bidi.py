@@ -13,7 +13,8 @@ import threading
 
 import websocket
 
-from engines import KEYS, LIMIT_S, EngineError, Page
+from engines import KEYS, EngineError, Page
+from limits import BROWSER_S, END_S
 
 LISTENING = "WebDriver BiDi listening on "
 # The calls of run_async: the script's body is given its arguments and the
@@ -27,7 +28,7 @@ class BiDi:
 
     def __init__(self, url):
         # The remote agent refuses a handshake that names an origin, as a page's would.
-        self.socket = websocket.create_connection(url, timeout=LIMIT_S, suppress_origin=True)
+        self.socket = websocket.create_connection(url, timeout=BROWSER_S, suppress_origin=True)
         self.last_id = 0
         self.events = []
 
@@ -38,7 +39,7 @@ class BiDi:
             try:
                 message = json.loads(self.socket.recv())
             except websocket.WebSocketTimeoutException:
-                raise EngineError("firefox: no answer to %s within %d s" % (method, LIMIT_S)) from None
+                raise EngineError("firefox: no answer to %s within %s" % (method, BROWSER_S)) from None
             if message.get("type") == "event":
                 self.events.append(message)
             elif message.get("id") == self.last_id:
@@ -118,8 +119,8 @@ class FirefoxPage(Page):
                 if LISTENING in line:
                     found.set()
         threading.Thread(target=read, daemon=True).start()
-        if not found.wait(LIMIT_S):
-            raise EngineError("firefox: no BiDi address within %d s; it said: %s" % (LIMIT_S, " | ".join(lines[-5:])))
+        if not found.wait(BROWSER_S):
+            raise EngineError("firefox: no BiDi address within %s; it said: %s" % (BROWSER_S, " | ".join(lines[-5:])))
         return next(line for line in lines if LISTENING in line).split(LISTENING)[1].strip()
 
     def leave(self):
@@ -190,7 +191,7 @@ class FirefoxPage(Page):
     def stop(self):
         self.process.terminate()
         try:
-            self.process.wait(10)
+            self.process.wait(END_S)
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()

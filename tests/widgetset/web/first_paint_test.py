@@ -18,14 +18,12 @@ import unittest
 
 import engines
 from facts import START
+from limits import BROWSER_S, CLICK_S, PAGE_S, TOOL_S
 from page_server import Handler, PageServer
 from program_page import BUTTON, FORM_PLACE, MAIN_HOLDS, PROGRAM_RAN, READ, READ_AFTER, placed, wait_for_tick_past, write_floor
 
 ENGINE, PAGE = sys.argv[1:3]
 SHOTS = sys.argv[3] if len(sys.argv) > 3 else None
-# The longest a request for the wasm is held: a test that fails before it
-# lets the wasm through must not keep the server's thread for ever.
-HOLD_LIMIT = 60
 # How far the frame's shadow reaches beyond it, in CSS pixels.
 SHADOW = 12
 PHONE = (390, 844)
@@ -81,7 +79,7 @@ icon.decode().then(() => requestAnimationFrame(() => requestAnimationFrame(() =>
 def rgba_rows(path):
     """The rows of pixels of a screenshot, each as bytes of RGBA, as ImageMagick reads it."""
     def magick(*command):
-        return subprocess.run(command, capture_output=True, check=True, timeout=30).stdout
+        return subprocess.run(command, capture_output=True, check=True, timeout=TOOL_S).stdout
     width, height = (int(n) for n in magick("identify", "-format", "%w %h", path).split())
     data = magick("convert", path, "-depth", "8", "rgba:-")
     return [data[y * width * 4:(y + 1) * width * 4] for y in range(height)]
@@ -113,7 +111,10 @@ class HoldingHandler(Handler):
 
     def answer(self, with_body):
         if self.path.split("?", 1)[0] == "/zhmi.wasm":
-            self.gate.wait(HOLD_LIMIT)
+            # A test that fails before it lets the wasm through must not keep
+            # the server's thread for ever: it is held as long as the browser
+            # is given for a command, at most.
+            self.gate.wait(BROWSER_S)
         try:
             super().answer(with_body)
         except (BrokenPipeError, ConnectionResetError):
@@ -149,22 +150,22 @@ class HeldPageTest(unittest.TestCase):
         """Opens the page with its wasm held; returns the stand-in as STAND_IN reads it."""
         HoldingHandler.gate.clear()
         self.page.open(self.server.url + "zhmi.html")
-        stand_in = self.page.wait(STAND_IN, 30)
+        stand_in = self.page.wait(STAND_IN, PAGE_S)
         self.assertNotIn("missing", stand_in, "no stand-in on the page")
         self.assertFalse(self.page.run(PROGRAM_RAN), "the program ran with its wasm held")
         return stand_in
 
     def assert_focused(self, css):
         try:
-            self.page.wait(FOCUSED, 10, css)
+            self.page.wait(FOCUSED, CLICK_S, css)
         except engines.EngineError:
             self.fail("%s has not the focus: %s has" % (css, self.page.run(FOCUS_IS_ON)))
 
     def let_the_program_run(self):
         """Lets the wasm through; returns the program's window as PROGRAM_WINDOW reads it."""
         HoldingHandler.gate.set()
-        self.page.wait(PROGRAM_RAN, 60)
-        return self.page.wait(PROGRAM_WINDOW, 30)
+        self.page.wait(PROGRAM_RAN, PAGE_S)
+        return self.page.wait(PROGRAM_WINDOW, PAGE_S)
 
     def screenshot(self, name):
         path = os.path.join(self.shots, "%s-%s.png" % (self.id().split(".")[-1], name))
@@ -210,7 +211,7 @@ class FirstPaintTest(HeldPageTest):
     # pixel as the stand-in, and stands where it does.
     def test_the_floor_looks_as_the_stand_in(self):
         self.page.open(self.server.url + "floor_web.html")
-        floor = self.page.wait(STAND_IN.replace("getElementById('zhmi-standin')", "querySelector('.floor')"), 30)
+        floor = self.page.wait(STAND_IN.replace("getElementById('zhmi-standin')", "querySelector('.floor')"), PAGE_S)
         self.assertTrue(self.page.run_async(ICON_PAINTED, "section.floor"), "the floor's icon did not decode")
         floor_shot = self.screenshot("floor")
         stand_in = self.open_held()

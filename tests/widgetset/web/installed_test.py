@@ -25,6 +25,7 @@ import unittest
 
 import engines
 from facts import START
+from limits import PAGE_S, TOOL_S
 from page_server import Handler, PageServer
 from program_page import BUTTON, PROGRAM_RAN, READ, wait_for_tick_past
 
@@ -35,7 +36,6 @@ PHONE = (390, 844)
 # The manifest's icons drawn at a size, which an installed page's launcher takes.
 LARGE_ICONS = ("zhmi-192.png", "zhmi-512.png")
 DENSE_TITLE_ICON = "zhmi-32.png"
-LIMIT_S = 30
 # How many visits the browser is given to let the first build's worker go.
 LATER_VISITS = 20
 # Appended to the second build's script and wasm: a global the page can be
@@ -112,13 +112,13 @@ class InstalledPageTest(unittest.TestCase):
 
     def wait_for_workers(self, condition, what):
         """The workers, as WORKERS reads them, once the condition holds of them."""
-        deadline = time.monotonic() + LIMIT_S
+        deadline = time.monotonic() + PAGE_S
         while True:
             workers = self.workers()
             if condition(workers):
                 return workers
             if time.monotonic() > deadline:
-                self.fail("%s within %d s: the page's workers are %r" % (what, LIMIT_S, workers))
+                self.fail("%s within %s: the page's workers are %r" % (what, PAGE_S, workers))
             self.page.run_async("const done = arguments[arguments.length - 1]; setTimeout(done, 100);")
 
     def open_kept(self):
@@ -128,7 +128,7 @@ class InstalledPageTest(unittest.TestCase):
             self.wait_for_workers(lambda w: w["active"] == "activated", "no service worker keeps the page")
             self.open()
         self.wait_for_workers(lambda w: w["controlled"], "no service worker controls the page")
-        self.page.wait(PROGRAM_RAN, LIMIT_S)
+        self.page.wait(PROGRAM_RAN, PAGE_S)
 
     def second_build(self):
         """The second build's folder: the script and the wasm changed, and the
@@ -141,7 +141,7 @@ class InstalledPageTest(unittest.TestCase):
         folder = os.path.join(self.folder, "second")
         icons = [os.path.join(PAGE, name) for name in sorted(os.listdir(PAGE)) if name.endswith((".png", ".svg"))]
         subprocess.run([sys.executable, PAGE_FOLDER, LINKED_HTML, STANDIN, changed["zhmi.js"], changed["zhmi.wasm"],
-                        folder] + icons, check=True, timeout=60)
+                        folder] + icons, check=True, timeout=TOOL_S)
         return folder
 
     def serve(self, folder, *names):
@@ -149,7 +149,7 @@ class InstalledPageTest(unittest.TestCase):
             shutil.copyfile(os.path.join(folder, name), os.path.join(self.served, name))
 
     def assert_the_cycle_runs(self):
-        self.page.wait(PROGRAM_RAN, LIMIT_S)
+        self.page.wait(PROGRAM_RAN, PAGE_S)
         self.page.click(BUTTON)
         wait_for_tick_past(self.page, 2)
         self.page.click_moving(BUTTON)
@@ -186,7 +186,7 @@ class InstalledPageTest(unittest.TestCase):
         except Exception as error:  # noqa: BLE001 (each engine's driver has its own kind of failure to load)
             self.fail("the page did not load with the network gone: %s" % str(error).splitlines()[0])
         self.assert_the_cycle_runs()
-        self.page.wait(ICON_SHOWN, LIMIT_S)
+        self.page.wait(ICON_SHOWN, PAGE_S)
 
     # The page is served from what the first build's worker keeps while the
     # second's keeps its own; once no page of the first is open, the second
@@ -201,7 +201,7 @@ class InstalledPageTest(unittest.TestCase):
         kept = self.workers()["kept"]
         self.serve(self.second_build())
         self.open()
-        self.page.wait(PROGRAM_RAN, LIMIT_S)
+        self.page.wait(PROGRAM_RAN, PAGE_S)
         self.assertEqual(self.page.run(BUILD), first)
         self.wait_for_workers(lambda w: w["waiting"] == "installed", "the second build's worker is not installed")
         visits = []
@@ -223,7 +223,7 @@ class InstalledPageTest(unittest.TestCase):
         self.start()
         self.serve(self.second_build(), "zhmi.html", "zhmi.js", "zhmi-sw.js", "zhmi.webmanifest")
         self.open()
-        error = self.page.wait(ERROR, LIMIT_S)
+        error = self.page.wait(ERROR, PAGE_S)
         self.assertIn("zhmi.wasm is not of the build of this page", error)
         self.assertFalse(self.page.run(PROGRAM_RAN), "the program ran with a wasm of another build")
         self.page.run_async("const done = arguments[arguments.length - 1]; setTimeout(done, 2000);")

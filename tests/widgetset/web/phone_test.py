@@ -18,6 +18,7 @@ import unittest
 
 import engines
 from facts import CYCLE_BOUNDS, START
+from limits import BROWSER_S, PAGE_S
 from page_server import PageServer
 from program_page import BUTTON, FORM_PLACE, PROGRAM_RAN, READ, READ_AFTER, placed
 from webdriver_engines import PHONE_FRAME
@@ -126,7 +127,7 @@ class PhoneChecks:
 
     def setUp(self):
         self.page.open(self.server.url + "zhmi.html")
-        self.page.wait(PROGRAM_RAN, 30)
+        self.page.wait(PROGRAM_RAN, PAGE_S)
 
     def skip_for_the_platform(self, what):
         """Names, in the test's output, a check the engine cannot be driven to make, and skips it."""
@@ -160,7 +161,8 @@ class PhoneChecks:
         bounds, which the observer may hear before the first tick."""
         self.page.run(WATCH_CYCLE, ticks + 1)
         start(BUTTON)
-        states = self.page.wait(STATES, 60, ticks)
+        # As long as a script of the session is given to read as many ticks.
+        states = self.page.wait(STATES, BROWSER_S, ticks)
         return [s for s in states if s["button"] != list(START)][:ticks]
 
     def bounds_given_by(self, act, *args):
@@ -208,15 +210,15 @@ class PhoneChecks:
     def test_the_window_moves_onto_a_viewport_that_shrinks_and_the_form_hears_where(self):
         self.page.open(self.server.url + "host.html")
         self.page.run_async(PHONE_FRAME, self.server.url + "zhmi.html", 1024, 768)
-        self.page.wait(IN_FRAME + PROGRAM_RAN, 30)
+        self.page.wait(IN_FRAME + PROGRAM_RAN, PAGE_S)
         self.assertEqual(self.page.run(IN_FRAME + GEOMETRY)["frame"][:2], list(FORM_PLACE))
         self.page.run(IN_FRAME + RESIZE_FRAME, *self.phone)
-        geometry = self.page.wait(IN_FRAME + MOVED, 30, list(FORM_PLACE))
+        geometry = self.page.wait(IN_FRAME + MOVED, PAGE_S, list(FORM_PLACE))
         self.assert_whole_and_placed(geometry)
         self.assertEqual(self.page.run(IN_FRAME + TWO_CLICKS, BUTTON), [geometry["frame"][:2] + [300, 300]] * 4)
         # Smaller than the window, the viewport shows its top left corner.
         self.page.run(IN_FRAME + RESIZE_FRAME, SMALL_PX, SMALL_PX)
-        self.assertEqual(self.page.wait(IN_FRAME + MOVED, 30, geometry["frame"][:2])["frame"][:2], [0, 0])
+        self.assertEqual(self.page.wait(IN_FRAME + MOVED, PAGE_S, geometry["frame"][:2])["frame"][:2], [0, 0])
 
     def test_a_tap_starts_the_cycle_and_a_second_tap_resets_it(self):
         self.require_touch()

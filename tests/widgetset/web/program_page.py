@@ -6,6 +6,7 @@ import math
 import os
 
 from facts import CAPTION, CYCLE_BOUNDS
+from limits import CYCLE_S
 
 FLOOR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "bench", "floor_web.html")
 
@@ -39,16 +40,15 @@ const read = (() => {""" + READ + """})();
 const tick = read ? bounds.findIndex(b => b.every((side, k) => side === read.button[k])) : -1;
 return tick > past ? read : null;
 """
-PAST_TICK_LIMIT_S = 30
 
 
 def wait_for_tick_past(page, tick):
     """READ's reading once the cycle has passed the tick; fails saying where the button was."""
     try:
-        return page.wait(PAST_TICK, PAST_TICK_LIMIT_S, [list(b) for b in CYCLE_BOUNDS], tick)
+        return page.wait(PAST_TICK, CYCLE_S, [list(b) for b in CYCLE_BOUNDS], tick)
     except AssertionError:
-        raise AssertionError("the cycle did not pass tick %d within %d s: the page reads %r"
-                             % (tick, PAST_TICK_LIMIT_S, page.run(READ))) from None
+        raise AssertionError("the cycle did not pass tick %d within %s: the page reads %r"
+                             % (tick, CYCLE_S, page.run(READ))) from None
 
 
 def placed(origin, view, size):

@@ -14,6 +14,8 @@ import urllib.error
 import urllib.parse
 import urllib.request
 
+from limits import CALL_S, END_S
+
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/web")
 SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts", "lib", "page_server.py")
 
@@ -29,12 +31,12 @@ class ServerTest(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.server.terminate()
-        cls.server.wait(10)
+        cls.server.wait(END_S)
         cls.server.stdout.close()
 
     def get(self, path):
         try:
-            with urllib.request.urlopen(self.url + path, timeout=10) as answer:
+            with urllib.request.urlopen(self.url + path, timeout=CALL_S) as answer:
                 return answer.status, answer.headers["Content-Type"]
         except urllib.error.HTTPError as error:
             return error.code, None
@@ -55,13 +57,13 @@ class ServerTest(unittest.TestCase):
     # A file is named by a tag of its content; asked for again with that
     # tag, it is answered without its body, with another, whole.
     def test_answers_a_file_unchanged_since_the_browser_s_copy_without_its_body(self):
-        with urllib.request.urlopen(self.url + "/zhmi.wasm", timeout=10) as answer:
+        with urllib.request.urlopen(self.url + "/zhmi.wasm", timeout=CALL_S) as answer:
             tag, body = answer.headers["ETag"], answer.read()
         for sent, status, length in ((tag, 304, 0), ('"another"', 200, len(body))):
             with self.subTest(sent=sent):
                 request = urllib.request.Request(self.url + "/zhmi.wasm", headers={"If-None-Match": sent})
                 try:
-                    with urllib.request.urlopen(request, timeout=10) as answer:
+                    with urllib.request.urlopen(request, timeout=CALL_S) as answer:
                         self.assertEqual((answer.status, len(answer.read())), (status, length))
                 except urllib.error.HTTPError as error:
                     self.assertEqual((error.code, len(error.read())), (status, length))

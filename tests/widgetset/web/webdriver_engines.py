@@ -14,7 +14,8 @@ from selenium.webdriver.common.actions.pointer_input import PointerInput
 from selenium.webdriver.common.options import ArgOptions
 from selenium.webdriver.remote.remote_connection import RemoteConnection
 
-from engines import KEYS, LIMIT_S, EngineError, Page, await_port, free_port
+from engines import KEYS, EngineError, Page, await_port, free_port
+from limits import BROWSER_S
 
 
 class WebDriverPage(Page):
@@ -22,8 +23,8 @@ class WebDriverPage(Page):
 
     def __init__(self, driver):
         self.driver = driver
-        driver.set_script_timeout(LIMIT_S)
-        driver.set_page_load_timeout(LIMIT_S)
+        driver.set_script_timeout(BROWSER_S)
+        driver.set_page_load_timeout(BROWSER_S)
         self.version = driver.capabilities.get("browserVersion", "")
 
     def open(self, url):
@@ -146,15 +147,15 @@ class WebKitPage(WebDriverPage):
         options.set_capability("webkitgtk:browserOptions", {"binary": browsers[0], "args": ["--automation"]})
         # WebKitWebDriver waits for ever for a MiniBrowser that never comes up,
         # so every request to it has a limit.
-        RemoteConnection.set_timeout(LIMIT_S)
+        RemoteConnection.set_timeout(BROWSER_S)
         try:
             super().__init__(webdriver.Remote("http://127.0.0.1:%d" % self.port, options=options))
         except Exception as error:
             self.said.seek(0)
             said = " | ".join(self.said.read().splitlines()[-5:])
             self.stop()
-            raise EngineError("webkit: no session within %d s (%s); WebKitWebDriver and MiniBrowser said: %s"
-                              % (LIMIT_S, type(error).__name__, said)) from None
+            raise EngineError("webkit: no session within %s (%s); WebKitWebDriver and MiniBrowser said: %s"
+                              % (BROWSER_S, type(error).__name__, said)) from None
         self.phone = phone
         if not phone:
             self.driver.set_window_rect(width=1024, height=768)
