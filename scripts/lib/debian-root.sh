@@ -5,7 +5,7 @@
 #
 # The sourcing script sets name (for its messages), root and log, and
 # defines root_emulator, which prints the emulator that runs the root's
-# programs, or nothing where they run natively. The roots are kept in
+# 32-bit programs, or nothing where they run natively. The roots are kept in
 # ZHMI_I386_CACHE (/var/cache/zhmi).
 set -euo pipefail
 cache=${ZHMI_I386_CACHE:-/var/cache/zhmi}
@@ -80,9 +80,8 @@ exec chroot "$root" /usr/bin/env -i -C "$cwd" "$@"
 # its own, with BINDS bound inside. When emulating, also in a user namespace
 # of its own, which holds the binfmt_misc handler; there ALL-IDS=yes maps
 # every user and group ID to itself (so that dpkg can give files to the root's
-# system users), otherwise root alone is mapped. ALL-IDS=yes also adds a
-# process namespace, so that /proc can be mounted inside. When root_overlay
-# is set (LOWER:UPPER:WORK), the root is that overlay, mounted on $root.
+# system users), otherwise root alone is mapped. When root_overlay is set
+# (LOWER:UPPER:WORK), the root is that overlay, mounted on $root.
 entry() {
   local all_ids=$1 emulator cwd=/ binds=() ns=(--mount --propagation private) b
   shift
@@ -91,7 +90,6 @@ entry() {
     case "$PWD/" in "${b#*=}"/*) cwd=$PWD ;; esac
   done
   emulator=$(root_emulator) || exit 1
-  [ "$all_ids" = no ] || ns+=(--pid --fork)
   entry=(unshare)
   if [ -n "$emulator" ] || [ "$(id -u)" != 0 ]; then
     if [ "$all_ids" = yes ]; then entry=(in_all_ids); else ns+=(--map-root-user); fi
@@ -174,23 +172,12 @@ host_mirror() {
   [ -n "$url" ] || die "no Debian mirror for $(host_suite) in the host's apt sources"
 }
 
-# bootstrap SUITE ARCH URL TARGET ENV...: a minimal Debian SUITE for ARCH in
-# TARGET, with debootstrap's own mounts in a private mount namespace; under
-# an emulator, its second stage runs in a user namespace, where mknod is
-# refused, and debootstrap leaves the device nodes alone when it believes
-# itself in a container. ENV is the environment of that second stage.
+# bootstrap SUITE ARCH URL TARGET: a minimal Debian SUITE for ARCH in
+# TARGET, with debootstrap's own mounts in a private mount namespace.
 bootstrap() {
-  local suite=$1 arch=$2 url=$3 target=$4 root=$4
-  shift 4
+  local suite=$1 arch=$2 url=$3 target=$4
   local opts=(--arch="$arch" --variant=minbase --keyring="$keyring")
   case "$url" in https:*) opts+=(--include=ca-certificates) ;; esac
-  local private=(unshare --mount --propagation private --pid --fork) emulator
-  emulator=$(root_emulator) || exit 1
-  if [ -z "$emulator" ]; then
-    step "debootstrap $suite $arch" "${private[@]}" debootstrap "${opts[@]}" "$suite" "$target" "$url"
-  else
-    step "debootstrap $suite $arch, first stage" "${private[@]}" debootstrap "${opts[@]}" --foreign "$suite" "$target" "$url"
-    entry yes -- "$@" container=lxc /debootstrap/debootstrap --second-stage
-    step "debootstrap's second stage, emulated" "${entry[@]}"
-  fi
+  step "debootstrap $suite $arch" unshare --mount --propagation private --pid --fork \
+    debootstrap "${opts[@]}" "$suite" "$target" "$url"
 }

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# i386-root.sh: a 32-bit Debian root of its own, beside the host's system,
-# with the 32-bit Wine in it, so that 32-bit Windows programs run here without
-# i386 packages on the host (where, on a kernel that runs no 32-bit code,
-# they would break the host's 64-bit Wine).
+# i386-root.sh: a Debian root of its own, beside the host's system, with the
+# 32-bit Wine in it, so that 32-bit Windows programs run here without i386
+# packages on the host (where, on a kernel that runs no 32-bit code, they
+# would break the host's 64-bit Wine). The root is the host's release for
+# amd64 with the i386 architecture added, so that debootstrap, apt and dpkg
+# run as the host's own programs do, and only the 32-bit ones, Wine's and
+# those that the i386 packages run as they are installed, need the kernel's
+# 32-bit side or the emulator.
 #
 #   i386-root.sh make             makes the root, and the emulator where one
 #                                 is needed, if missing (as root)
@@ -12,10 +16,11 @@
 #   i386-root.sh root             prints where the root is
 #
 # Where the kernel runs no 32-bit code, or ZHMI_I386_EMULATE=1 asks to act as
-# if so, the root's programs run under qemu-i386, to which a binfmt_misc
-# handler of a user namespace of their own routes them; nothing is registered
-# on the host. Whatever is mounted is mounted in a private mount namespace.
-# The root and the emulator are kept in ZHMI_I386_CACHE (/var/cache/zhmi).
+# if so, the root's 32-bit programs run under qemu-i386, to which a
+# binfmt_misc handler of a user namespace of their own routes them; nothing
+# is registered on the host. Whatever is mounted is mounted in a private
+# mount namespace. The root and the emulator are kept in ZHMI_I386_CACHE
+# (/var/cache/zhmi).
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/debian-root.sh"
 name=i386-root.sh
 root=$cache/i386-root
@@ -106,14 +111,25 @@ root_prefix() {
   "${entry[@]}"
 }
 
+# Whether the root is there, with Wine, and made for amd64: one made wholly
+# for i386, as roots here once were, runs apt and dpkg under the emulator
+# too, and is made anew.
+root_made() {
+  [ -f "$root/usr/lib/wine/wine" ] &&
+    [ "$(dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Architecture}' dpkg 2>/dev/null)" = amd64 ]
+}
+
 # Makes the root beside its place and moves it there when Wine in it has
-# made its own prefix, which shows that it starts.
+# made its own prefix, which shows that it starts. dpkg is told not to wait
+# for each file to reach the disk: a root is remade, not repaired.
 make_root() {
   local url=$1 final=$root root=$root.new
   rm -rf "$root"
-  bootstrap "$suite" i386 "$url" "$root" "${root_env[@]}"
+  bootstrap "$suite" amd64 "$url" "$root"
+  echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/unsafe-io"
+  step "the i386 architecture added to the root" in_root dpkg --add-architecture i386
   step "apt-get update in the root" in_root apt-get -q update
-  step "wine32 installed in the root" in_root apt-get -q install -y --no-install-recommends wine wine32
+  step "wine32 installed in the root" in_root apt-get -q install -y --no-install-recommends wine wine32:i386
   step "the root's Wine prefix" root_prefix
   rm -rf "$final"
   mv "$root" "$final"
@@ -125,14 +141,14 @@ make_all() {
   local m
   m=$(mode)
   echo "i386-root.sh: 32-bit code runs $m"
-  if [ -f "$root/usr/lib/wine/wine" ] && { [ "$m" = native ] || [ -x "$qemu" ]; }; then
+  if root_made && { [ "$m" = native ] || [ -x "$qemu" ]; }; then
     echo "i386-root.sh: $root is there"
     return
   fi
   local url
   host_mirror
   [ "$m" = native ] || [ -x "$qemu" ] || step "qemu-i386 from qemu-user of $(qemu_suite)" make_qemu "$url"
-  [ -f "$root/usr/lib/wine/wine" ] && return
+  root_made && return
   SECONDS=0
   make_root "$url"
   echo "i386-root.sh: made $root in $SECONDS s"
