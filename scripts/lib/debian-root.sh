@@ -173,11 +173,21 @@ host_mirror() {
 }
 
 # bootstrap SUITE ARCH URL TARGET: a minimal Debian SUITE for ARCH in
-# TARGET, with debootstrap's own mounts in a private mount namespace.
+# TARGET, a copy of debootstrap's minbase, which every root of that release
+# starts from: it is made once, by the first maker to take its lock, with
+# debootstrap's own mounts in a private mount namespace.
 bootstrap() {
-  local suite=$1 arch=$2 url=$3 target=$4
+  local suite=$1 arch=$2 url=$3 target=$4 base=$cache/minbase-$1-$2
   local opts=(--arch="$arch" --variant=minbase --keyring="$keyring")
   case "$url" in https:*) opts+=(--include=ca-certificates) ;; esac
-  step "debootstrap $suite $arch" unshare --mount --propagation private --pid --fork \
-    debootstrap "${opts[@]}" "$suite" "$target" "$url"
+  exec 7>"$base.lock"
+  flock 7
+  if [ ! -d "$base" ]; then
+    rm -rf "$base.new"
+    step "debootstrap $suite $arch" unshare --mount --propagation private --pid --fork \
+      debootstrap "${opts[@]}" "$suite" "$base.new" "$url"
+    mv "$base.new" "$base"
+  fi
+  flock -u 7
+  step "the $suite $arch minbase copied" cp -a "$base" "$target"
 }

@@ -10,9 +10,13 @@ those steps, where they run. COMMAND is run by bash from the current folder, wit
 ZHMI_JOBS, CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL set to its
 cores. Blank lines and lines starting with # are left out.
 
-The cores are those this process may run on, or ZHMI_CORES; a step is
-started only while the cores of the running ones leave room for it, in the
-plan's order, and one that needs more than there are takes them all. With
+The cores are those this process may run on, or ZHMI_CORES. The clock
+steps share them among themselves, and the niced steps share them too, at
+their lower priority: a clock step never waits for a build, none is run
+beside more clock steps than the cores serve, and the load stays within
+twice the cores. A step is started only while the running steps of its kind
+leave room for its cores, in the plan's order; one that needs more than
+there are takes them all. With
 STEP... only those steps run, with the steps they need; --list lists the plan.
 
 A step's output goes to LOG_DIR/NAME.log and is printed whole when it ends, so
@@ -144,8 +148,8 @@ class Run:
         print(f"\n===== {step.name}: {step.command}\n{output}", end="" if output.endswith("\n") else "\n")
         self.say(f"{step.name}: {step.outcome} in {clock(step.took)}\n")
 
-    def free_cores(self):
-        return self.cores - sum(s.cores for s in self.steps.values() if s.outcome == "running")
+    def free_cores(self, clock):
+        return self.cores - sum(s.cores for s in self.steps.values() if s.outcome == "running" and s.clock == clock)
 
     def settle(self, step):
         """Starts STEP if every step it needs has passed, those it is only
@@ -161,7 +165,7 @@ class Run:
             return False
         if step.ready is None:
             step.ready = self.elapsed()
-        if step.cores > self.free_cores():
+        if step.cores > self.free_cores(step.clock):
             return False
         self.begin(step)
         return True

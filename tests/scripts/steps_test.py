@@ -14,6 +14,7 @@ PLAN = """
 root   | 1       | -                 | make root
 build  | 2       | -                 | build
 suite  | 2 clock | build             | test
+web    | 2 clock | build             | test in a browser
 asan   | 2       | build [suite]     | sanitize
 pack   | 1       | root build [asan] | pack
 """
@@ -46,10 +47,12 @@ class Scheduling(unittest.TestCase):
             (2, [], ["root"]),
             (2, ["root"], ["root", "build"]),
             (2, ["root", "build"], ["root", "build", "suite"]),
-            (4, ["build"], ["root", "build", "suite"]),
-            (8, ["build"], ["root", "build", "suite"]),
-            (4, ["build", "suite"], ["root", "build", "suite", "asan"]),
-            (4, ["build", "suite", "root", "asan"], ["root", "build", "suite", "asan", "pack"]),
+            (2, ["root", "build", "suite"], ["root", "build", "suite", "web", "asan"]),
+            (3, ["build"], ["root", "build", "suite"]),
+            (4, ["build"], ["root", "build", "suite", "web"]),
+            (8, ["build"], ["root", "build", "suite", "web"]),
+            (4, ["build", "suite"], ["root", "build", "suite", "web", "asan"]),
+            (4, ["build", "suite", "root", "asan"], ["root", "build", "suite", "web", "asan", "pack"]),
         ]
         for cores, ended, started in cases:
             with self.subTest(cores=cores, ended=ended):
@@ -67,7 +70,7 @@ class Scheduling(unittest.TestCase):
         runner = run(8)
         runner.end("build")
         runner.end("suite", "FAILED (1)")
-        self.assertEqual(runner.started, ["root", "build", "suite", "asan"])
+        self.assertEqual(runner.started, ["root", "build", "suite", "web", "asan"])
         runner.end("build", "FAILED (1)")
         self.assertEqual(runner.steps["pack"].outcome, "not run")
 
