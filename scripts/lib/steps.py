@@ -2,7 +2,7 @@
 soon as the steps it comes after have passed and the cores it needs are free.
 
 PLAN has a step a line, "NAME | NEEDS | AFTER | COMMAND". NEEDS is the number
-of cores the step takes, followed by "clock" where its tests drive real
+of cores the step takes (none where it waits on the network or the disk), followed by "clock" where its tests drive real
 windows, compositors or browsers against a clock; the other steps (builds,
 roots) run niced, so that those tests come first. AFTER names the steps it
 needs, separated by spaces, or "-"; names in brackets only order it after
@@ -78,10 +78,14 @@ def chosen(steps, names):
     return {n: s for n, s in steps.items() if n in wanted}
 
 
+def cores(n):
+    return f"{n} core{'' if n == 1 else 's'}"
+
+
 def list_plan(steps):
     for s in steps.values():
         after = " ".join(s.needs + ([f"[{' '.join(s.orders)}]"] if s.orders else [])) or "-"
-        print(f"{s.name:<22} {s.cores} core{'s' if s.cores > 1 else ''}{' clock' if s.clock else '':<6}  after {after}")
+        print(f"{s.name:<22} {cores(s.cores) + (' clock' if s.clock else ''):<14} after {after}")
 
 
 def clock(seconds):
@@ -125,7 +129,7 @@ class Run:
         print(f"[{clock(self.elapsed())}] {text}", flush=True)
 
     def environment(self, step):
-        jobs = str(step.cores)
+        jobs = str(max(step.cores, 1))
         return dict(os.environ, ZHMI_JOBS=jobs, CMAKE_BUILD_PARALLEL_LEVEL=jobs, CTEST_PARALLEL_LEVEL=jobs)
 
     def begin(self, step):
@@ -137,7 +141,7 @@ class Run:
                                         env=self.environment(step), preexec_fn=None if step.clock else lambda: os.nice(10))
         log.close()
         step.began, step.outcome = self.elapsed(), "running"
-        self.say(f"{step.name}: started on {step.cores} core{'s' if step.cores > 1 else ''}")
+        self.say(f"{step.name}: started on {cores(step.cores)}")
 
     def finish(self, step, status, usage):
         step.took = self.elapsed() - step.began
