@@ -20,8 +20,8 @@ export ZHMI_STRICT=1
 again=build/reproducible-again
 # Each step's cores, and "clock" where its tests drive real windows,
 # compositors or browsers against a clock; the others run niced. The roots
-# wait on the network and the disk, and take no core of the budget; the
-# Windows suites run their tests of windows one at a time, in one prefix. The
+# wait on the network and the disk, and take no core of the budget; under
+# emulation, each of the 32-bit Windows suite's tests starts Wine anew. The
 # sanitizer's suite and the package's test wait for the Linux suite: they
 # drive real desktops too, whose compositors fall behind when many run at once.
 # The slow roots come first, so that what needs them is not kept waiting.
@@ -35,8 +35,8 @@ linux.build       | 4       | -                        | cmake --preset linux &&
 linux.suite       | 4 clock | linux.build              | ctest --preset linux
 windows-x64.build | 2       | -                        | cmake --preset windows-x64 && cmake --build --preset windows-x64
 windows-x86.build | 2       | -                        | cmake --preset windows-x86 && cmake --build --preset windows-x86
-windows-x64       | 1 clock | windows-x64.build        | bash scripts/steps/windows.sh windows-x64
-windows-x86       | 1 clock | windows-x86.build roots.i386 | bash scripts/steps/windows.sh windows-x86
+windows-x64       | 2 clock | windows-x64.build        | bash scripts/steps/windows.sh windows-x64
+windows-x86       | 4 clock | windows-x86.build roots.i386 | bash scripts/steps/windows.sh windows-x86
 web.build         | 2       | -                        | cmake --preset web && cmake --build --preset web
 web               | 4 clock | web.build                | bash scripts/steps/web.sh
 debian13.suite    | 4 clock | roots.debian13           | bash tests/release/debian13.sh suite

@@ -150,7 +150,7 @@ class Run:
         with open(os.path.join(self.log_dir, step.name + ".log"), errors="replace") as log:
             output = log.read()
         print(f"\n===== {step.name}: {step.command}\n{output}", end="" if output.endswith("\n") else "\n")
-        self.say(f"{step.name}: {step.outcome} in {clock(step.took)}\n")
+        self.say(f"{step.name}: {step.outcome} in {clock(step.took)}, {clock(step.cpu)} of CPU time\n")
 
     def free_cores(self, clock):
         return self.cores - sum(s.cores for s in self.steps.values() if s.outcome == "running" and s.clock == clock)
