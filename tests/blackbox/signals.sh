@@ -22,7 +22,7 @@ check() {
   pid=$!
   await_window 60 || { cat "$err"; exit 1; }
   if [ -n "$click" ]; then
-    timeout 10 xdotool mousemove --window "$wid" 30 30 click 1
+    click_box "$wid" "$home_box"
     wait_for 10 animating || { echo "FAIL: the button did not move after a click: $(button || echo "no screenshot of it; $(seen_windows)")"; exit 1; }
   fi
   kill -s "$signal" $pid

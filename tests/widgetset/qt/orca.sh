@@ -56,8 +56,9 @@ wait_for 30 found_window || fail "no window titled '$title' within 30 s"
 # only when given it.
 xdotool windowfocus "$wid" 2>/dev/null
 wait_for 20 spoken "$title frame" || fail "Orca did not say '$title frame' within 20 s"
-wait_for 20 spoken "ЖМИ push button" || fail "Orca did not say 'ЖМИ push button' within 20 s"
-echo "Orca said '$title frame' and 'ЖМИ push button'"
+button_said="$fact_button_caption push button"
+wait_for 20 spoken "$button_said" || fail "Orca did not say '$button_said' within 20 s"
+echo "Orca said '$title frame' and '$button_said'"
 
 home=$home_box
 wait_for 10 box_is "$wid" 3% "$home" || fail "the idle button is not at $home but at $(button)"
