@@ -20,7 +20,7 @@ import psutil
 
 import report
 import size_report
-from facts import CAPTION, CYCLE_TICKS, INTERVAL_MS
+from facts import CAPTION, CYCLE_TICKS, HOME, INTERVAL_MS
 from report import verdict
 
 TICK_S = INTERVAL_MS / 1000
@@ -198,7 +198,9 @@ def icon_figure(figures, label, prog, icon_floor, runs):
 
 
 def click(window, display):
-    run(["xdotool", "mousemove", "--window", window, "30", "30", "click", "1"], display)
+    """Clicks the middle of the button at home."""
+    left, top, side = HOME
+    run(["xdotool", "mousemove", "--window", window, str(left + side // 2), str(top + side // 2), "click", "1"], display)
 
 
 @contextlib.contextmanager
@@ -511,7 +513,8 @@ def size_section(source):
 def write(args, figures, info):
     with open(args.out, "w") as out:
         out.write(report.render(
-            "performance.md", figures=figures.table(), sections="".join(section + "\n" for section in figures.sections),
+            "performance.md", cycle_ticks=CYCLE_TICKS, cycle_s=CYCLE_S, figures=figures.table(),
+            sections="".join(section + "\n" for section in figures.sections),
             machine="\n".join(f"- {key}: {value}" for key, value in info.items()),
             measured=time.strftime('%Y-%m-%d %H:%M %Z'), command=args.command,
             samples="\n".join(f"- {n}" for n in figures.notes)))

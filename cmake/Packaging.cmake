@@ -1,7 +1,7 @@
-# `--target package`: a zip of the exe with a short readme for Windows, the
-# page's files in a .tar.gz for the web, and a Debian package with a desktop
-# entry, AppStream metainfo, icons, a manual page, a changelog and a copyright
-# file for Linux.
+# `--target package`: a zip of the exe with a short readme and the licence
+# for Windows, the page's files in a .tar.gz for the web, and a Debian package
+# with a desktop entry, AppStream metainfo, icons, a manual page, a changelog
+# and a copyright file for Linux.
 
 # The newest changelog entry must be this version: the packages say it is.
 if(NOT ZHMI_RELEASE_VERSION STREQUAL PROJECT_VERSION)
@@ -24,11 +24,14 @@ if(WIN32 OR EMSCRIPTEN)
     endif()
     set(readme "${PROJECT_BINARY_DIR}/packaging/README.txt")
     configure_file("${PROJECT_SOURCE_DIR}/packaging/README.txt.in" "${readme}" @ONLY)
-    set(members "$<TARGET_FILE:zhmi>" "${readme}")
+    # Windows opens a text file by its extension: the licence goes in as LICENSE.txt.
+    set(licence "${PROJECT_BINARY_DIR}/packaging/LICENSE.txt")
+    configure_file("${PROJECT_SOURCE_DIR}/LICENSE" "${licence}" COPYONLY)
+    set(members "$<TARGET_FILE:zhmi>" "${readme}" "${licence}")
   endif()
   add_custom_command(OUTPUT "${archive}"
     COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/cmake/archive.py" "${archive}" ${ZHMI_SOURCE_DATE_EPOCH} ${members}
-    DEPENDS zhmi "$<TARGET_FILE:zhmi>" ${readme} "${PROJECT_SOURCE_DIR}/cmake/archive.py"
+    DEPENDS zhmi "$<TARGET_FILE:zhmi>" ${readme} ${licence} "${PROJECT_SOURCE_DIR}/cmake/archive.py"
     COMMENT "Archiving the program as ${archive}")
   # CMake reserves the name for CPack while a build folder holds CPack's
   # configuration, as one made before these archives does.

@@ -4,9 +4,9 @@
 # tests under Wine on the X display in DISPLAY, or on an Xvfb of their own
 # when it names none: the 64-bit ones under the host's Wine, the 32-bit ones
 # under the 32-bit Wine of the i386 root. Then it makes the zip of each and
-# checks that it holds zhmi.exe and README.txt and nothing else, and that the
-# readme gives the version. Needs what scripts/provision/setup.sh installs
-# for testing.
+# checks that it holds zhmi.exe, README.txt and LICENSE.txt and nothing else,
+# that the readme gives the version and that the licence is LICENSE's. Needs
+# what scripts/provision/setup.sh installs for testing.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 [ -n "${DISPLAY:-}" ] || exec bash tests/support/own_display.sh bash "$0" "$@"
@@ -45,8 +45,10 @@ if len(zips) != 1:
     sys.exit(f"not one zip but {zips}")
 archive = zipfile.ZipFile(zips[0])
 names = sorted(archive.namelist())
-if names != ["README.txt", "zhmi.exe"]:
-    sys.exit(f"{zips[0]} holds {names}, not just README.txt and zhmi.exe")
+if names != ["LICENSE.txt", "README.txt", "zhmi.exe"]:
+    sys.exit(f"{zips[0]} holds {names}, not just LICENSE.txt, README.txt and zhmi.exe")
+if archive.read("LICENSE.txt") != open("LICENSE", "rb").read():
+    sys.exit(f"LICENSE.txt in {zips[0]} is not LICENSE")
 if f"Version {version}." not in archive.read("README.txt").decode("utf-8"):
     sys.exit(f"README.txt in {zips[0]} does not give the version {version}")
 print(f"{zips[0]}: {' '.join(names)}, version {version}")

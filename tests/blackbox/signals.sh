@@ -22,7 +22,7 @@ check() {
   pid=$!
   await_window || { cat "$err"; exit 1; }
   if [ -n "$click" ]; then
-    timeout "$CALL_S" xdotool mousemove --window "$wid" 30 30 click 1
+    timeout "$CALL_S" xdotool mousemove --window "$wid" $((fact_home_left + fact_home_side / 2)) $((fact_home_top + fact_home_side / 2)) click 1
     wait_for CLICK_S animating || { echo "FAIL: the button did not move after a click: $(button || echo "no screenshot of it; $(seen_windows)")"; exit 1; }
   fi
   kill -s "$signal" $pid

@@ -17,13 +17,14 @@ log=$(mktemp)
 pid=
 trap 'rm -f "$log"; [ -z "$pid" ] || kill -KILL $pid 2>/dev/null || true' EXIT
 
-grown() { [[ $(button) =~ ^([0-9]+)x[0-9]+\+5\+5$ ]] && [ "${BASH_REMATCH[1]}" -ge 100 ]; }
+# The first phase grows the button from its home's top left corner.
+grown() { [[ $(button) =~ ^([0-9]+)x[0-9]+\+$fact_home_left\+$fact_home_top$ ]] && [ "${BASH_REMATCH[1]}" -ge 100 ]; }
 
 valgrind --leak-check=full --errors-for-leak-kinds=definite --show-leak-kinds=definite \
   --child-silent-after-fork=yes --error-exitcode=99 --suppressions="$(dirname "$0")/valgrind.supp" --log-file="$log" "$program" &
 pid=$!
 wait_for WINDOW_S found_window || { echo "FAIL: no window titled '$title' shown: $(seen_windows)"; cat "$log"; exit 1; }
-timeout "$CALL_S" xdotool mousemove --window "$wid" 30 30 click 1
+timeout "$CALL_S" xdotool mousemove --window "$wid" $((fact_home_left + fact_home_side / 2)) $((fact_home_top + fact_home_side / 2)) click 1
 wait_for CLICK_S grown || { echo "FAIL: the button did not grow after a click: $(button || echo "no screenshot of it; $(seen_windows)")"; exit 1; }
 kill -TERM $pid
 wait_for END_S ended || { echo "FAIL: still running after SIGTERM"; exit 1; }

@@ -13,8 +13,8 @@ struct AfterTicks {
 // the one after; the rest are the ends of the phases.
 const AfterTicks kCycle[] = {
     {1, {5, 5, 55, 55}, 1},        {48, {5, 5, 290, 290}, 48},   {49, {10, 5, 285, 285}, 49},
-    {144, {5, 5, 290, 290}, 144},  {145, {10, 10, 285, 285}, 145}, {facts::kCycleTicks - 1, {5, 5, 50, 50}, facts::kCycleTicks - 1},
-    {facts::kCycleTicks, {5, 5, 50, 50}, 0},      {facts::kCycleTicks + 1, {5, 5, 55, 55}, 1},     {96, {245, 5, 50, 50}, 96},
+    {144, {5, 5, 290, 290}, 144},  {145, {10, 10, 285, 285}, 145}, {facts::kCycleTicks - 1, Home, facts::kCycleTicks - 1},
+    {facts::kCycleTicks, Home, 0},  {facts::kCycleTicks + 1, {5, 5, 55, 55}, 1},       {96, {245, 5, 50, 50}, 96},
     {192, {245, 245, 50, 50}, 192}, {240, {5, 5, 290, 290}, 240}, {288, {5, 245, 50, 50}, 288},
     {336, {5, 5, 290, 290}, 336},  {facts::kCycleTicks + 96, {245, 5, 50, 50}, 96},
 };

@@ -16,7 +16,7 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 
-from facts import CAPTION  # noqa: E402
+from facts import BUTTON_CAPTION, CAPTION  # noqa: E402
 from facts import HOME as BUTTON_HOME  # noqa: E402
 from lacking import lacking  # noqa: E402
 from limits import CALL_S, CLICK_S, END_S, WINDOW_S  # noqa: E402
@@ -89,8 +89,8 @@ def main():
         frame = wait_for("accessible window captioned " + CAPTION, WINDOW_S, lambda: own_frame(pyatspi, program.pid))
         if frame.getRoleName() != "frame":
             fail("the window's role is %r, not 'frame'" % frame.getRoleName())
-        button = wait_for("push button ЖМИ", CLICK_S, lambda: pyatspi.findDescendant(
-            frame, lambda a: a.getRole() == pyatspi.ROLE_PUSH_BUTTON and a.name == "ЖМИ"))
+        button = wait_for("push button " + BUTTON_CAPTION, CLICK_S, lambda: pyatspi.findDescendant(
+            frame, lambda a: a.getRole() == pyatspi.ROLE_PUSH_BUTTON and a.name == BUTTON_CAPTION))
         if extents(button, frame, pyatspi) != HOME:
             fail("the button's extents are %s, not %s" % (extents(button, frame, pyatspi), HOME))
         press(button)
@@ -100,7 +100,7 @@ def main():
     finally:
         program.terminate()
         program.wait(END_S)
-    print("PASS: a frame captioned %s with the push button ЖМИ, pressed and home again" % CAPTION)
+    print("PASS: a frame captioned %s with the push button %s, pressed and home again" % (CAPTION, BUTTON_CAPTION))
 
 
 main()

@@ -56,8 +56,9 @@ wait_for WINDOW_S found_window || fail "no window titled '$title'"
 # only when given it.
 xdotool windowfocus "$wid" 2>/dev/null
 wait_for SPEECH_S spoken "$title frame" || fail "Orca did not say '$title frame'"
-wait_for SPEECH_S spoken "ЖМИ push button" || fail "Orca did not say 'ЖМИ push button'"
-echo "Orca said '$title frame' and 'ЖМИ push button'"
+button_said="$fact_button_caption push button"
+wait_for SPEECH_S spoken "$button_said" || fail "Orca did not say '$button_said'"
+echo "Orca said '$title frame' and '$button_said'"
 
 home=$home_box
 wait_for CLICK_S box_is "$wid" 3% "$home" || fail "the idle button is not at $home but at $(button)"

@@ -98,7 +98,7 @@ TEST_F(QtTest, OpensWithTheDesignedGeometry) {
   EXPECT_EQ(Window->geometry().size(), QSize(facts::kClientWidth, facts::kClientHeight));
   EXPECT_EQ(Window->windowTitle(), QString::fromUtf8(facts::kCaption));
   EXPECT_FALSE(QApplication::windowIcon().availableSizes().isEmpty());
-  EXPECT_EQ(Button->geometry(), QRect(5, 5, 50, 50));
+  EXPECT_EQ(Button->geometry(), Rect(Home));
   EXPECT_EQ(Button->text(), QString::fromUtf8(facts::kButtonCaption));
   EXPECT_TRUE(Button->isVisible());
 }
@@ -122,11 +122,11 @@ TEST_F(QtTest, AClickAnimatesAndAnotherStopsAndResets) {
   ExpectTicks(50);
   Press();
   EXPECT_FALSE(Form1->Timer1->Enabled);
-  EXPECT_EQ(Button->geometry(), QRect(5, 5, 50, 50));
+  EXPECT_EQ(Button->geometry(), Rect(Home));
   EXPECT_EQ(Window->geometry().size(), QSize(facts::kClientWidth, facts::kClientHeight));
   QTest::qWait(300);
   EXPECT_EQ(O, 0) << "a tick arrived after the stop";
-  EXPECT_EQ(Button->geometry(), QRect(5, 5, 50, 50));
+  EXPECT_EQ(Button->geometry(), Rect(Home));
 }
 
 TEST_F(QtTest, SpaceOnTheFocusedButtonClicksIt) {
@@ -159,7 +159,7 @@ TEST_F(QtTest, ResizingIsUndoneByAClick) {
   Window->resize(520, 410);
   ASSERT_TRUE(QTest::qWaitFor([] { return Form1->Width == 520; }, 5000));
   EXPECT_EQ(Form1->Height, 410);
-  EXPECT_EQ(Button->geometry(), QRect(5, 5, 50, 50));
+  EXPECT_EQ(Button->geometry(), Rect(Home));
   Press();
   EXPECT_EQ(Window->geometry().size(), QSize(facts::kClientWidth, facts::kClientHeight));
   QTest::qWait(200);

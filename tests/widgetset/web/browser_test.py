@@ -15,7 +15,7 @@ import time
 import unittest
 
 import engines
-from facts import CAPTION, CYCLE_BOUNDS, NO_FORM_MESSAGE as NO_FORM, START
+from facts import BUTTON_CAPTION, CAPTION, CLIENT, CYCLE_BOUNDS, NO_FORM_MESSAGE as NO_FORM, PLACE, START
 from limits import CLICK_S, CYCLE_S, PAGE_S, POLL_S
 from program_page import BUTTON, MAIN_HOLDS, PROGRAM_RAN, READ, READ_AFTER, wait_for_tick_past
 from report_server import ReportServer
@@ -149,7 +149,7 @@ class PageTest(unittest.TestCase):
 
     def assert_at_rest(self, state):
         self.assertEqual(state["button"], list(START))
-        self.assertEqual(state["client"][2:], [300, 300])
+        self.assertEqual(state["client"][2:], list(CLIENT))
 
     def test_starts_laid_out_as_the_desktop_window(self):
         self.open()
@@ -159,8 +159,8 @@ class PageTest(unittest.TestCase):
         # region its caption, as a heading, and its focused button; the title
         # bar draws the favicon of its own size, at the screen's density.
         self.assertEqual(self.page.run(LAID_OUT), {
-            "frame": [300, 129], "caption": CAPTION, "region": ["main", CAPTION, CAPTION],
-            "button": ["button", "ЖМИ", True], "close": ["✕", "Закрыть"], "icon": [True]})
+            "frame": list(PLACE), "caption": CAPTION, "region": ["main", CAPTION, CAPTION],
+            "button": ["button", BUTTON_CAPTION, True], "close": ["✕", "Закрыть"], "icon": [True]})
         self.assertEqual(self.page.title(), CAPTION)
         self.page.wait(ICON_LOADED, CLICK_S)
         self.assertTrue(self.page.named(".zhmi-close", "Закрыть"))
@@ -229,16 +229,17 @@ class PageTest(unittest.TestCase):
     # width heard is written over first, and does not show.)
     def test_the_form_hears_a_resize_and_a_click_restores_the_client_area(self):
         self.open()
+        width, height = CLIENT
         self.page.drag(".zhmi-edge-corner", 80, 60)
-        self.assertEqual(self.read()["client"][2:], [380, 360])
-        self.assertEqual(self.click_sizes(), [[300, 360], [300, 300]])
-        self.assertEqual(self.read()["client"][2:], [300, 300])
+        self.assertEqual(self.read()["client"][2:], [width + 80, height + 60])
+        self.assertEqual(self.click_sizes(), [[width, height + 60], [width, height]])
+        self.assertEqual(self.read()["client"][2:], [width, height])
         self.page.drag(".zhmi-edge-right", -100, 40)
-        self.assertEqual(self.read()["client"][2:], [200, 300])
+        self.assertEqual(self.read()["client"][2:], [width - 100, height])
         self.page.drag(".zhmi-edge-bottom", 50, -90)
-        self.assertEqual(self.read()["client"][2:], [200, 210])
-        self.assertEqual(self.click_sizes(), [[300, 210], [300, 300]])
-        self.assertEqual(self.read()["client"][2:], [300, 300])
+        self.assertEqual(self.read()["client"][2:], [width - 100, height - 90])
+        self.assertEqual(self.click_sizes(), [[width, height - 90], [width, height]])
+        self.assertEqual(self.read()["client"][2:], [width, height])
 
     def test_the_close_button_ends_the_program(self):
         self.open()

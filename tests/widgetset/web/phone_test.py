@@ -17,10 +17,10 @@ import tempfile
 import unittest
 
 import engines
-from facts import CYCLE_BOUNDS, START
+from facts import CLIENT, CYCLE_BOUNDS, PLACE, START
 from limits import BROWSER_S, PAGE_S
 from page_server import PageServer
-from program_page import BUTTON, FORM_PLACE, PROGRAM_RAN, READ, READ_AFTER, placed
+from program_page import BUTTON, PROGRAM_RAN, READ, READ_AFTER, placed
 from webdriver_engines import PHONE_FRAME
 
 ENGINE, PAGE = sys.argv[1:3]
@@ -147,13 +147,13 @@ class PhoneChecks:
         self.assertEqual(geometry["view"], list(self.phone), "the viewport is the phone's")
         self.assertTrue(0 <= left and right <= width and 0 <= top and bottom <= height,
                         "the window %s lies outside the viewport %s" % ([left, top, right, bottom], [width, height]))
-        self.assertEqual(geometry["frame"][:2], [placed(FORM_PLACE[0], width, right - left),
-                                                 placed(FORM_PLACE[1], height, bottom - top)])
+        self.assertEqual(geometry["frame"][:2], [placed(PLACE[0], width, right - left),
+                                                 placed(PLACE[1], height, bottom - top)])
         self.assertEqual(geometry["scrollWidth"], width, "the page scrolls sideways")
 
     def assert_at_rest(self, state):
         self.assertEqual(state["button"], list(START))
-        self.assertEqual(state["client"][2:], [300, 300])
+        self.assertEqual(state["client"][2:], list(CLIENT))
 
     def cycle(self, start, ticks):
         """Starts the cycle by `start` on the button and returns the states of
@@ -181,16 +181,16 @@ class PhoneChecks:
         geometry = self.geometry()
         left, top = geometry["frame"][:2]
         self.assertEqual(self.bounds_given_by(lambda: [self.page.click(BUTTON) for _ in range(2)]),
-                         [[left, top, 300, 300]] * 4)
+                         [[left, top, *CLIENT]] * 4)
         self.assert_whole_and_placed(self.geometry())
 
     # As a program that moves its window would, the page is given the form's
     # place again: the window is put back whole, and the form hears where.
     def test_a_window_moved_where_it_has_no_room_is_put_back_whole(self):
-        self.page.run("zhmiPage.setBounds(zhmiPage.mainWindow, arguments[0], arguments[1], 300, 300);", *FORM_PLACE)
+        self.page.run("zhmiPage.setBounds(zhmiPage.mainWindow, ...arguments);", *PLACE, *CLIENT)
         geometry = self.geometry()
         self.assert_whole_and_placed(geometry)
-        self.assertEqual(self.bounds_given_by(self.page.click, BUTTON), [geometry["frame"][:2] + [300, 300]] * 2)
+        self.assertEqual(self.bounds_given_by(self.page.click, BUTTON), [geometry["frame"][:2] + list(CLIENT)] * 2)
 
     # Every state of the first three phases, where the button is at its
     # widest twice, and into the fourth: the page never scrolls sideways and
@@ -211,11 +211,11 @@ class PhoneChecks:
         self.page.open(self.server.url + "host.html")
         self.page.run_async(PHONE_FRAME, self.server.url + "zhmi.html", 1024, 768)
         self.page.wait(IN_FRAME + PROGRAM_RAN, PAGE_S)
-        self.assertEqual(self.page.run(IN_FRAME + GEOMETRY)["frame"][:2], list(FORM_PLACE))
+        self.assertEqual(self.page.run(IN_FRAME + GEOMETRY)["frame"][:2], list(PLACE))
         self.page.run(IN_FRAME + RESIZE_FRAME, *self.phone)
-        geometry = self.page.wait(IN_FRAME + MOVED, PAGE_S, list(FORM_PLACE))
+        geometry = self.page.wait(IN_FRAME + MOVED, PAGE_S, list(PLACE))
         self.assert_whole_and_placed(geometry)
-        self.assertEqual(self.page.run(IN_FRAME + TWO_CLICKS, BUTTON), [geometry["frame"][:2] + [300, 300]] * 4)
+        self.assertEqual(self.page.run(IN_FRAME + TWO_CLICKS, BUTTON), [geometry["frame"][:2] + list(CLIENT)] * 4)
         # Smaller than the window, the viewport shows its top left corner.
         self.page.run(IN_FRAME + RESIZE_FRAME, SMALL_PX, SMALL_PX)
         self.assertEqual(self.page.wait(IN_FRAME + MOVED, PAGE_S, geometry["frame"][:2])["frame"][:2], [0, 0])
@@ -236,7 +236,7 @@ class PhoneChecks:
         self.page.run("document.documentElement.style.scrollbarWidth = 'none'; document.body.style.height = '300vh';")
         self.page.drag(".zhmi-edge-bottom", 0, -40, touch=True)
         self.assertEqual(self.page.run("return [scrollX, scrollY];"), [0, 0])
-        self.assertEqual(self.page.run(READ)["client"][2:], [300, 260])
+        self.assertEqual(self.page.run(READ)["client"][2:], [CLIENT[0], CLIENT[1] - 40])
 
     # A finger lands off where it aims: its edges reach out of the frame by
     # more than a mouse's do, still inside the viewport.
@@ -253,14 +253,16 @@ class PhoneChecks:
     def test_a_finger_drags_the_edges_and_the_form_hears_it(self):
         self.require_touch()
         left, top = self.geometry()["frame"][:2]
-        for edge, dx, dy, client in (("corner", -80, -60, [220, 240]), ("right", -100, 40, [200, 300]),
-                                     ("bottom", 50, -90, [300, 210])):
+        width, height = CLIENT
+        for edge, dx, dy, client in (("corner", -80, -60, [width - 80, height - 60]),
+                                     ("right", -100, 40, [width - 100, height]),
+                                     ("bottom", 50, -90, [width, height - 90])):
             with self.subTest(edge=edge):
                 self.page.drag(".zhmi-edge-" + edge, dx, dy, touch=True)
                 self.assertEqual(self.page.run(READ)["client"][2:], client)
                 self.assertEqual(self.bounds_given_by(self.page.tap, BUTTON),
-                                 [[left, top, 300, client[1]], [left, top, 300, 300]])
-                self.assertEqual(self.page.run(READ)["client"][2:], [300, 300])
+                                 [[left, top, width, client[1]], [left, top, width, height]])
+                self.assertEqual(self.page.run(READ)["client"][2:], [width, height])
                 self.page.tap(BUTTON)
 
 

@@ -11,8 +11,6 @@ from limits import CYCLE_S
 FLOOR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "bench", "floor_web.html")
 
 BUTTON = ".zhmi-client button"
-# The form's place, as its description gives it.
-FORM_PLACE = (300, 129)
 PROGRAM_RAN = "return typeof zhmiPage === 'object' && zhmiPage.mainWindow !== 0;"
 
 # The button's bounds in its client area and the client area's rectangle,
