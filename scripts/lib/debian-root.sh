@@ -191,3 +191,12 @@ bootstrap() {
   flock -u 7
   step "the $suite $arch minbase copied" cp -a "$base" "$target"
 }
+
+# serve USAGE VERB ARGS...: runs the sourcing script's command VERB, its
+# function verb_VERB, with ARGS; without such a command, says USAGE.
+serve() {
+  local usage=$1 verb=${2:-}
+  shift $(($# < 2 ? $# : 2))
+  declare -F "verb_$verb" >/dev/null || { echo "usage: $name $usage" >&2; exit 2; }
+  "verb_$verb" "$@"
+}

@@ -89,30 +89,25 @@ make_all() {
   echo "$name: made the roots in $SECONDS s"
 }
 
-case "${1:-}" in
-  make)
-    make_all
-    ;;
-  run)
-    dir=$2
-    shift 2
-    [ -d "$build" ] || die "no Debian 13 root at $build: run scripts/provision/setup.sh test"
-    mkdir -p "$dir/build/debian13"
-    run_in_root "$dir" "$dir/build/debian13=$dir/build/linux" -- "$@"
-    ;;
-  fresh)
-    scratch=$2 dir=$3
-    shift 3
-    [ -d "$minimal" ] || die "no Debian 13 root at $minimal: run scripts/provision/setup.sh test"
-    mkdir -p "$scratch/changes" "$scratch/work" "$scratch/root"
-    root=$scratch/root root_overlay=$minimal:$scratch/changes:$scratch/work
-    run_in_root "$dir" "$archives=/var/cache/apt/archives" -- "${root_env[@]}" "$@"
-    ;;
-  root)
-    echo "$build"
-    ;;
-  *)
-    echo "usage: debian13-root.sh make | run DIR COMMAND... | fresh SCRATCH DIR COMMAND... | root" >&2
-    exit 2
-    ;;
-esac
+verb_make() { make_all; }
+
+verb_run() {
+  local dir=$1
+  shift
+  [ -d "$build" ] || die "no Debian 13 root at $build: run scripts/provision/setup.sh test"
+  mkdir -p "$dir/build/debian13"
+  run_in_root "$dir" "$dir/build/debian13=$dir/build/linux" -- "$@"
+}
+
+verb_fresh() {
+  local scratch=$1 dir=$2
+  shift 2
+  [ -d "$minimal" ] || die "no Debian 13 root at $minimal: run scripts/provision/setup.sh test"
+  mkdir -p "$scratch/changes" "$scratch/work" "$scratch/root"
+  root=$scratch/root root_overlay=$minimal:$scratch/changes:$scratch/work
+  run_in_root "$dir" "$archives=/var/cache/apt/archives" -- "${root_env[@]}" "$@"
+}
+
+verb_root() { echo "$build"; }
+
+serve "make | run DIR COMMAND... | fresh SCRATCH DIR COMMAND... | root" "$@"

@@ -76,7 +76,7 @@ make_release() {
   echo "$name: made the $release roots in $SECONDS s"
 }
 
-make_all() {
+verb_make() {
   [ "$(id -u)" = 0 ] || die "making the roots needs root"
   [ $# -gt 0 ] || die "which releases? bookworm, trixie"
   command -v debootstrap >/dev/null || die "debootstrap is missing: scripts/provision/setup.sh test installs it"
@@ -90,7 +90,7 @@ make_all() {
   done
 }
 
-fresh() {
+verb_fresh() {
   local release=$1 kind=$2 scratch=$3 binds=(/proc /dev /sys)
   shift 3
   known "$release"
@@ -111,17 +111,4 @@ fresh() {
   exec "${entry[@]}"
 }
 
-case "${1:-}" in
-  make)
-    shift
-    make_all "$@"
-    ;;
-  fresh)
-    shift
-    fresh "$@"
-    ;;
-  *)
-    echo "usage: debpkg-roots.sh make RELEASE... | fresh RELEASE KIND SCRATCH BINDS... -- COMMAND..." >&2
-    exit 2
-    ;;
-esac
+serve "make RELEASE... | fresh RELEASE KIND SCRATCH BINDS... -- COMMAND..." "$@"

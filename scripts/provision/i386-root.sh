@@ -154,24 +154,17 @@ make_all() {
   echo "i386-root.sh: made $root in $SECONDS s"
 }
 
-case "${1:-}" in
-  make)
-    make_all
-    ;;
-  run)
-    dir=$2
-    shift 2
-    [ -f "$root/usr/lib/wine/wine" ] || die "no i386 root at $root: run scripts/provision/setup.sh test"
-    run_in_root "$dir" -- "$@"
-    ;;
-  mode)
-    mode
-    ;;
-  root)
-    echo "$root"
-    ;;
-  *)
-    echo "usage: i386-root.sh make | run DIR COMMAND... | mode | root" >&2
-    exit 2
-    ;;
-esac
+verb_make() { make_all; }
+
+verb_run() {
+  local dir=$1
+  shift
+  [ -f "$root/usr/lib/wine/wine" ] || die "no i386 root at $root: run scripts/provision/setup.sh test"
+  run_in_root "$dir" -- "$@"
+}
+
+verb_mode() { mode; }
+
+verb_root() { echo "$root"; }
+
+serve "make | run DIR COMMAND... | mode | root" "$@"
