@@ -73,7 +73,7 @@ add_missing() {
     in_root apt-get -q install -y --no-install-recommends "${missing[@]}"
 }
 
-make_all() {
+verb_make() {
   start_making debian13.lock
   mkdir -p "$archives/partial"
   if [ -d "$minimal" ] && [ -d "$build" ]; then
@@ -88,8 +88,6 @@ make_all() {
   [ -d "$build" ] || make_build
   echo "$name: made the roots in $SECONDS s"
 }
-
-verb_make() { make_all; }
 
 verb_run() {
   local dir=$1

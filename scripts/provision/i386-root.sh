@@ -135,7 +135,7 @@ make_root() {
   mv "$root" "$final"
 }
 
-make_all() {
+verb_make() {
   start_making lock
   [ -x "$probe" ] || make_probe "$probe" || die "cannot build the i386 probe (binutils)"
   local m
@@ -153,8 +153,6 @@ make_all() {
   make_root "$url"
   echo "i386-root.sh: made $root in $SECONDS s"
 }
-
-verb_make() { make_all; }
 
 verb_run() {
   local dir=$1
