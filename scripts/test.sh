@@ -39,7 +39,8 @@ windows-x64       | 2 clock | windows-x64.build        | bash scripts/steps/wind
 windows-x86       | 4 clock | windows-x86.build roots.i386 | bash scripts/steps/windows.sh windows-x86
 web.build         | 2       | -                        | cmake --preset web && cmake --build --preset web
 web               | 4 clock | web.build                | bash scripts/steps/web.sh
-debian13.suite    | 4 clock | roots.debian13           | bash tests/release/debian13.sh suite
+debian13.build    | 4       | roots.debian13           | bash tests/release/debian13.sh build
+debian13.suite    | 4 clock | debian13.build           | bash tests/release/debian13.sh suite
 debpkg12.build    | 4       | roots.debpkg12           | bash tests/release/debian_source.sh bookworm build
 debpkg13.build    | 4       | roots.debpkg13           | bash tests/release/debian_source.sh trixie build
 asan.build        | 4       | -                        | cmake --preset linux-asan && cmake --build --preset linux-asan
