@@ -9,7 +9,7 @@ import re
 import time
 
 import facts
-from desktop import Failure, wait_for
+from desktop import Failure, holds_within, retry, wait_for
 from limits import CLICK_S, END_S, WINDOW_S
 
 BOX = re.compile(r"(\d+)x(\d+)\+(\d+)\+(\d+)$")
@@ -107,14 +107,8 @@ class Scenario:
         """PRESS starts the cycle. An AIMED press, a click, that a busy
         desktop has lost leaves the button at home: it is pressed again,
         three times at most, while the button is still at home CLICK_S after."""
-        for _ in range(2 if aimed else 0):
-            press()
-            try:
-                wait_for(CLICK_S, "", self.look, lambda seen: not self.at_home(seen))
-                break
-            except Failure:
-                pass
-        else:
+        left_home = lambda: holds_within(CLICK_S, self.look, lambda seen: not self.at_home(seen))
+        if not retry(2 if aimed else 0, press, left_home):
             press()
         print(f"moving after {how}: {wait_for(CLICK_S, f'the button moving in its cycle after {how}', self.look, self.moving)[1]}")
         print(f"in the cycle after {how}: {self.follows_cycle(how)[1]}")
@@ -124,13 +118,7 @@ class Scenario:
         look last saw the button, which under load may have moved on from
         there before the click: it is aimed again, three times at most,
         while the button is not home within CLICK_S."""
-        for _ in range(3 if aimed else 1):
-            press()
-            try:
-                wait_for(CLICK_S, "", self.look, self.at_home)
-                break
-            except Failure:
-                pass
+        retry(3 if aimed else 1, press, lambda: holds_within(CLICK_S, self.look, self.at_home))
         print(f"home after {how} again: {self.stays_home(f'after {how} again')[1]}")
 
     def start_and_stop(self, press, how, aimed=False):

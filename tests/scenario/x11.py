@@ -8,18 +8,15 @@ window manager that stops answering fails the call instead of hanging."""
 
 import os
 import re
-import shutil
 import subprocess
 import tempfile
 import time
 
 import facts
 import soak
-from desktop import Desktop, Failure, read_client, wait_for
-from lacking import lacking, lacking_tools
+from desktop import Desktop, Failure, read_client, tail
+from lacking import lacking
 from limits import CALL_S, END_S, MAP_S
-
-TOOLS = ["xdotool", "xwininfo", "xprop", "wmctrl", "import", "convert"]
 
 
 def x(*command, check=False):
@@ -42,31 +39,32 @@ def root_property(name):
 
 class BareX(Desktop):
     name = "bare X"
+    tools = ["xdotool", "xwininfo", "xprop", "wmctrl", "import", "convert"]
+    packages = "xdotool, x11-utils, wmctrl, imagemagick"
+    takes = {"scale": 1, "wine": False, "env": [], "soak_seconds": 60, "soak_helper": None}
+    wid = None
 
-    def __init__(self, options):
-        if not os.environ.get("DISPLAY"):
-            lacking("X display in DISPLAY")
-        lacking_tools(TOOLS, "xdotool, x11-utils, wmctrl, imagemagick")
-        self.wine = options.wine
-        self.scale = options.scale
+    def __init__(self, **given):
+        super().__init__(**given)
         # Wine's button border may stand a pixel off, and its face strays
         # further from the window's colour than Qt's.
-        if self.wine:
+        if self.option.wine:
             self.slack, self.fuzz = 1, "10%"
-        self.env = dict(setting.split("=", 1) for setting in options.env or [])
-        self.soak_seconds, self.soak_helper = options.soak_seconds, options.soak_helper
-        self.folder = tempfile.mkdtemp(prefix="zhmi-x11-")
-        self.process = self.wid = None
 
-    def __exit__(self, *_):
-        if self.process:
-            self.end(family(self.process.pid))
-        shutil.rmtree(self.folder, ignore_errors=True)
-        return False
+    def lacks(self):
+        if not os.environ.get("DISPLAY"):
+            lacking("X display in DISPLAY")
+        super().lacks()
 
-    def end(self, pids):
-        """Ends the program's processes PIDS; those that outlive a TERM by
-        END_S, as one whose handler of it hangs, are killed."""
+    def setup(self, guard):
+        self.folder = guard.enter_context(tempfile.TemporaryDirectory(prefix="zhmi-x11-"))
+
+    def end_program(self):
+        """Ends the program's processes; those that outlive a TERM by END_S,
+        as one whose handler of it hangs, are killed."""
+        if not self.process:
+            return
+        pids = family(self.process.pid)
         for signal in ("TERM", "KILL"):
             for pid in reversed(pids):
                 subprocess.run(["kill", f"-{signal}", str(pid)], capture_output=True)
@@ -78,11 +76,15 @@ class BareX(Desktop):
 
     def start(self, program):
         self.program = program
-        env = dict(os.environ, **self.env)
+        env = dict(os.environ, **self.given_env())
         if self.scale != 1:
             env["QT_SCALE_FACTOR"] = str(self.scale)
         with open(os.path.join(self.folder, "program.log"), "w") as log:
             self.process = subprocess.Popen(program, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT, env=env)
+
+    def given_env(self):
+        """The program's environment as the test sets it, beside the desktop's."""
+        return dict(setting.split("=", 1) for setting in self.option.env)
 
     def ended(self):
         return self.process.poll() is not None
@@ -121,11 +123,10 @@ class BareX(Desktop):
 
     def client_expected(self):
         # Under Wine with no window manager, Wine draws the frame itself.
-        return None if self.wine else tuple(v * self.scale for v in facts.CLIENT)
+        return None if self.option.wine else super().client_expected()
 
     def look(self):
-        if self.ended():
-            raise Failure(f"the program ended with status {self.process.returncode}")
+        self.running()
         png = subprocess.run(["import", "-window", self.wid, "png:-"], capture_output=True, timeout=CALL_S).stdout
         if not png:
             raise Failure(f"no screenshot of window {self.wid}: {self.seen()}")
@@ -139,7 +140,7 @@ class BareX(Desktop):
         x("xdotool", "key", name, check=True)
 
     def close(self):
-        if not self.wine:
+        if not self.option.wine:
             raise NotImplementedError("bare X has no window manager, and nothing else closes a window as a user does")
         x("xdotool", "key", "--window", self.wid, "alt+F4", check=True)
 
@@ -147,5 +148,4 @@ class BareX(Desktop):
         return [("rss", soak.rss), ("gui-objects", soak.gui_objects)]
 
     def logs(self):
-        with open(os.path.join(self.folder, "program.log"), errors="replace") as log:
-            return f"the display: {self.seen()}\nthe program's output:\n{log.read()[-2000:]}"
+        return f"the display: {self.seen()}\nthe program's output:\n{tail(os.path.join(self.folder, 'program.log'))}"
