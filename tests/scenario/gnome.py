@@ -17,7 +17,7 @@ from desktop import SCREEN, Desktop, TitleBar, end, exited, ocr_line, read_clien
 from lacking import lacking
 from limits import CALL_S, CLICK_S, COMPOSITOR_S, SESSION_S, TOOL_S
 from openbox import Openbox, framed
-from x11 import BareX, family, root_property, x
+from x11 import BareX, root_property, x
 
 # Keysyms of the keys the scenario presses, and the button code (Linux's BTN_LEFT).
 KEYSYMS = {"space": 0x20, "alt": 0xFFE9, "F4": 0xFFC1, "shift": 0xFFE1, "escape": 0xFF1B}
@@ -79,13 +79,9 @@ class GnomeX11(Openbox):
         guard.callback(end, self.wm)
         wait_for(COMPOSITOR_S, "mutter managing the display", self.managing)
 
-    def titled_windows(self, visible):
-        """The windows of class zhmi of the program's processes, whatever
-        their title: what the title bar shows of it is read from the screen
-        (title_text)."""
-        only = ["--onlyvisible"] if visible else []
-        return [w for p in family(self.process.pid)
-                for w in x("xdotool", "search", "--all", *only, "--pid", str(p), "--classname", "^zhmi$").split()]
+    # The windows of class zhmi, whatever their title: what the title bar
+    # shows of it is read from the screen (title_text).
+    match = ("--classname", "^zhmi$")
 
     def seen(self):
         listed = x("wmctrl", "-l").strip().replace("\n", "; ")

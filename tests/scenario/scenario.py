@@ -140,12 +140,16 @@ class Scenario:
         except NotImplementedError as reason:
             print(f"close: not driven on {self.desktop.name}: {reason}")
             return
+        self.ends_cleanly(f"{self.desktop.name}'s close")
+
+    def ends_cleanly(self, after):
+        """The program ends, with status 0, within END_S of AFTER."""
         status = self.desktop.status(END_S)
         if status is None:
-            raise Failure(f"the program did not end within {END_S} of {self.desktop.name}'s close")
+            raise Failure(f"the program did not end within {END_S} of {after}")
         if status != 0:
-            raise Failure(f"{self.desktop.name}'s close ended the program with status {status}")
-        print("closed: the program ended with status 0")
+            raise Failure(f"{after} ended the program with status {status}")
+        print(f"{after} ended the program with status 0")
 
     def idle(self):
         print(f"window: {self.desktop.await_window(WINDOW_S)}")

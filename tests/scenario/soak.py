@@ -11,7 +11,7 @@ import time
 
 import facts
 from desktop import Failure, wait_for
-from limits import CALL_S, CYCLE_S, END_S, WINE_S
+from limits import CALL_S, CYCLE_S, WINE_S
 
 # How much each sample may grow by, from the first third to the last: memory
 # by 1 MiB, the objects not at all.
@@ -110,10 +110,7 @@ def rss(scenario):
     compare(samples, desktop.option.soak_seconds)
     still_answers(scenario)
     subprocess.run(["kill", "-TERM", str(pid)], check=True)
-    status = desktop.status(END_S)
-    if status != 0:
-        raise Failure(f"a TERM after the soak ended the program with status {status}")
-    print("a TERM after the soak ended the program with status 0")
+    scenario.ends_cleanly("a TERM after the soak")
 
 
 def gui_objects(scenario):

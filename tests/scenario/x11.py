@@ -37,12 +37,60 @@ def root_property(name):
     return re.sub(r"^[^=#]*[=#] ", "", x("xprop", "-root", name).strip())
 
 
+def screenshot(wid):
+    """The PNG of window WID's own image, or b"" where there is none."""
+    return subprocess.run(["import", "-window", wid, "png:-"], capture_output=True, timeout=CALL_S).stdout
+
+
+class Finder:
+    """The program's window, titled TITLE, found only among the windows of
+    process PID and of the processes it started, by MATCH (xdotool search's
+    options) where not by its title; ENDED tells whether the program has ended."""
+
+    def __init__(self, pid, ended, title=facts.CAPTION, match=None):
+        self.pid, self.ended, self.title = pid, ended, title
+        self.match = match or ("--name", title)
+
+    def windows(self, visible):
+        only = ["--onlyvisible"] if visible else []
+        return [w for p in family(self.pid)
+                for w in x("xdotool", "search", "--all", *only, "--pid", str(p), *self.match).split()]
+
+    def seen(self):
+        """What the display holds of the program, for a failure's message."""
+        said = ["the program has ended" if self.ended() else "the program runs"]
+        for w in self.windows(False):
+            state = re.search(r"Map State: (\w+)", x("xwininfo", "-id", w))
+            said.append(f"its window {w} is {state[1] if state else 'gone'}")
+        managed = root_property("_NET_CLIENT_LIST")
+        said.append(f"the window manager manages [{managed}]" if managed else "no window manager lists its windows")
+        return "; ".join(said)
+
+    def await_(self, seconds, seen):
+        """The window, once shown. Fails, saying what SEEN() says, when
+        SECONDS pass or the program ends first, or as soon as its window
+        has been there unmapped for MAP_S: a window that no one maps, or
+        that a window manager did not take."""
+        deadline, unmapped_since = time.monotonic() + seconds, None
+        while not self.windows(True):
+            now = time.monotonic()
+            if self.ended() or now >= deadline:
+                raise Failure(f"no window titled '{self.title}' shown within {seconds}: {seen()}")
+            unmapped_since = (unmapped_since or now) if self.windows(False) else None
+            if unmapped_since and now - unmapped_since >= MAP_S:
+                raise Failure(f"the window titled '{self.title}' stayed unmapped for {MAP_S}: {seen()}")
+            time.sleep(0.1)
+        return self.windows(True)[0]
+
+
 class BareX(Desktop):
     name = "bare X"
     tools = ["xdotool", "xwininfo", "xprop", "wmctrl", "import", "convert"]
     packages = "xdotool, x11-utils, wmctrl, imagemagick"
     takes = {"scale": 1, "wine": False, "env": [], "soak_seconds": 60, "soak_helper": None}
     wid = None
+    # How xdotool search tells the program's windows, where not by its title.
+    match = None
 
     def __init__(self, **given):
         super().__init__(**given)
@@ -89,36 +137,17 @@ class BareX(Desktop):
     def ended(self):
         return self.process.poll() is not None
 
+    def finder(self):
+        return Finder(self.process.pid, self.ended, match=self.match)
+
     def titled_windows(self, visible):
-        """The windows titled with the caption of the program's processes."""
-        only = ["--onlyvisible"] if visible else []
-        return [w for p in family(self.process.pid)
-                for w in x("xdotool", "search", "--all", *only, "--pid", str(p), "--name", facts.CAPTION).split()]
+        return self.finder().windows(visible)
 
     def seen(self):
-        """What the display holds of the program, for a failure's message."""
-        said = ["the program has ended" if self.ended() else "the program runs"]
-        for w in self.titled_windows(False):
-            state = re.search(r"Map State: (\w+)", x("xwininfo", "-id", w))
-            said.append(f"its window {w} is {state[1] if state else 'gone'}")
-        managed = root_property("_NET_CLIENT_LIST")
-        said.append(f"the window manager manages [{managed}]" if managed else "no window manager lists its windows")
-        return "; ".join(said)
+        return self.finder().seen()
 
     def await_window(self, seconds):
-        """Fails, saying what it saw, when SECONDS pass or the program ends
-        first, or as soon as its window has been there unmapped for MAP_S: a
-        window that no one maps, or that a window manager did not take."""
-        deadline, unmapped_since = time.monotonic() + seconds, None
-        while not self.titled_windows(True):
-            now = time.monotonic()
-            if self.ended() or now >= deadline:
-                raise Failure(f"no window titled '{facts.CAPTION}' shown within {seconds}: {self.seen()}")
-            unmapped_since = (unmapped_since or now) if self.titled_windows(False) else None
-            if unmapped_since and now - unmapped_since >= MAP_S:
-                raise Failure(f"the window titled '{facts.CAPTION}' stayed unmapped for {MAP_S}: {self.seen()}")
-            time.sleep(0.1)
-        self.wid = self.titled_windows(True)[0]
+        self.wid = self.finder().await_(seconds, self.seen)
         return f"{self.wid} '{facts.CAPTION}' class {x('xprop', '-id', self.wid, 'WM_CLASS').split('=')[-1].strip()}"
 
     def client_expected(self):
@@ -127,7 +156,7 @@ class BareX(Desktop):
 
     def look(self):
         self.running()
-        png = subprocess.run(["import", "-window", self.wid, "png:-"], capture_output=True, timeout=CALL_S).stdout
+        png = screenshot(self.wid)
         if not png:
             raise Failure(f"no screenshot of window {self.wid}: {self.seen()}")
         return read_client(png, self.fuzz)
