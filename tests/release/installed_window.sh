@@ -19,7 +19,6 @@ ln -s "$program" "$scratch/Other"
 "$scratch/Other" >/dev/null 2>&1 &
 pid=$!
 trap 'end_family "$pid"; rm -rf "$scratch"' EXIT
-found_window() { wid=$(own_window "$pid" "$title") && [ -n "$wid" ]; }
 wait_for WINDOW_S found_window || fail "no window titled '$title'"
 
 expected=$(sed -n 's/^StartupWMClass=//p' /usr/share/applications/zhmi.desktop)

@@ -5,7 +5,7 @@ late under load, never early."""
 import time
 
 import facts
-from desktop import Failure, wait_for
+from desktop import Failure, retry, wait_for
 from limits import CLICK_S
 
 TICK_S = facts.INTERVAL_MS / 1000
@@ -55,24 +55,30 @@ def goes_on_while(scenario, hide, show):
     loaded that its screenshots take seconds, a late program could fall
     short without having stood still: that try tells nothing, and the cycle
     is started again for another, three in all."""
-    for _ in range(3):
-        scenario.click_button()
-        start = time.monotonic()
-        before = reading(scenario, start, 0)
-        hide()
-        hidden_at = time.monotonic()
-        time.sleep(10)
-        showing = time.monotonic()
-        show()
-        after = reading(scenario, start, before.tick)
-        seen_ticks = int((hidden_at - before.begun + after.ended - showing) / TICK_S)
-        hidden_ticks = int((showing - hidden_at) / TICK_S)
-        said = f"from tick {before.tick} to {after.tick}, seen for {seen_ticks} ticks and hidden for {hidden_ticks}"
-        if after.tick - before.tick >= seen_ticks + hidden_ticks // 4:
-            print(f"the cycle went on {said}")
-            return
-        if seen_ticks <= hidden_ticks // 2:
-            raise Failure(f"the cycle went {said}: it stood still while hidden")
-        print(f"cannot tell {said}: trying again")
-        scenario.stop(scenario.click_button, "a click", aimed=True)
-    raise Failure("three tries could not tell whether the cycle went on while hidden")
+    if not retry(3, lambda: None, lambda: went_on(scenario, hide, show)):
+        raise Failure("three tries could not tell whether the cycle went on while hidden")
+
+
+def went_on(scenario, hide, show):
+    """One try of goes_on_while: whether it told that the cycle went on;
+    fails where it stood still."""
+    scenario.click_button()
+    start = time.monotonic()
+    before = reading(scenario, start, 0)
+    hide()
+    hidden_at = time.monotonic()
+    time.sleep(10)
+    showing = time.monotonic()
+    show()
+    after = reading(scenario, start, before.tick)
+    seen_ticks = int((hidden_at - before.begun + after.ended - showing) / TICK_S)
+    hidden_ticks = int((showing - hidden_at) / TICK_S)
+    said = f"from tick {before.tick} to {after.tick}, seen for {seen_ticks} ticks and hidden for {hidden_ticks}"
+    if after.tick - before.tick >= seen_ticks + hidden_ticks // 4:
+        print(f"the cycle went on {said}")
+        return True
+    if seen_ticks <= hidden_ticks // 2:
+        raise Failure(f"the cycle went {said}: it stood still while hidden")
+    print(f"cannot tell {said}: trying again")
+    scenario.stop(scenario.click_button, "a click", aimed=True)
+    return False

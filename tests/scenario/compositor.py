@@ -9,12 +9,11 @@ import os
 import pwd
 import re
 import shutil
-import socket
 import subprocess
 import tempfile
 
-from desktop import Failure
-from limits import END_S, TOOL_S
+from desktop import end, exited, tail
+from limits import TOOL_S
 
 USER = "zhmi-wayland"
 
@@ -34,19 +33,18 @@ def unprivileged_user():
             return pwd.getpwnam(USER)
 
 
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
-
-
 class Compositor:
     """What the compositors of the tests share: an unprivileged user, a
     private runtime folder that holds the sockets and the logs, and the
     processes started in it, which end with it. A subclass starts the
-    compositor itself, as server, in _start."""
+    compositor itself, as server, in _start, when entered as a context
+    manager; what it started ends, and its folder goes, on the way out, or
+    as soon as it fails to start."""
 
     def __init__(self, *options):
+        self.options = options
+
+    def __enter__(self):
         self.user = unprivileged_user()
         self.folder = tempfile.mkdtemp(prefix="zhmi-wayland-")
         os.chmod(self.folder, 0o700)
@@ -61,10 +59,15 @@ class Compositor:
         self.env.update({k: re.sub(r"(?<!_)suppressions=([^:]+)", lambda m: "suppressions=" + self.reachable(m[1], "-r"), v)
                          for k, v in os.environ.items() if k.endswith("SAN_OPTIONS")})
         try:
-            self._start(*options)
+            self._start(*self.options)
         except BaseException:
             self.close()
             raise
+        return self
+
+    def __exit__(self, *_):
+        self.close()
+        return False
 
     def start(self, command, log, **env):
         """Starts COMMAND as the compositor's user, its output to LOG in the
@@ -74,6 +77,10 @@ class Compositor:
                                        stderr=subprocess.STDOUT, cwd=self.folder, **self._as_user())
         self.processes.append(process)
         return process
+
+    def start_program(self, program, **env):
+        """Starts PROGRAM, a command line, as start does, its output to program.log."""
+        return self.start([self.reachable(os.path.abspath(program[0])), *program[1:]], "program.log", **env)
 
     def run(self, *command):
         return subprocess.run(command, env=self.env, check=True, capture_output=True, timeout=TOOL_S, cwd=self.folder,
@@ -96,19 +103,14 @@ class Compositor:
         return {"user": self.user.pw_uid, "group": self.user.pw_gid, "extra_groups": []}
 
     def log(self, name):
-        try:
-            with open(os.path.join(self.folder, name)) as log:
-                return log.read()[-2000:]
-        except OSError as error:
-            return str(error)
+        return tail(os.path.join(self.folder, name))
 
     def logs(self, name):
         """What the compositor NAME and the program wrote, for a failure's message."""
         return f"{name}'s log:\n{self.log('compositor.log')}\nthe program's output:\n{self.log('program.log')}"
 
     def _alive(self):
-        if self.server.poll() is not None:
-            raise Failure(f"the compositor ended with status {self.server.returncode}:\n{self.log('compositor.log')}")
+        exited(self.server, "the compositor", os.path.join(self.folder, "compositor.log"))
 
     def _wayland_socket(self):
         self._alive()
@@ -119,11 +121,5 @@ class Compositor:
         if self.pointer:
             self.pointer.close()
         for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(END_S)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+            end(process)
         shutil.rmtree(self.folder, ignore_errors=True)

@@ -13,16 +13,15 @@ import subprocess
 import threading
 
 from compositor import Compositor
-from desktop import Failure, read_client, wait_for
-from lacking import lacking, lacking_tools
-from limits import CALL_S, CLICK_S, COMPOSITOR_S, OCR_S, SESSION_S, TOOL_S
+from desktop import SCREEN, Desktop, TitleBar, end, exited, ocr_line, read_client, tail, wait_for
+from lacking import lacking
+from limits import CALL_S, CLICK_S, COMPOSITOR_S, SESSION_S, TOOL_S
 from openbox import Openbox, framed
-from x11 import family, root_property, x
+from x11 import BareX, root_property, x
 
 # Keysyms of the keys the scenario presses, and the button code (Linux's BTN_LEFT).
 KEYSYMS = {"space": 0x20, "alt": 0xFFE9, "F4": 0xFFC1, "shift": 0xFFE1, "escape": 0xFF1B}
 BTN_LEFT = 272
-MONITOR = (1280, 1024)
 # How far in from the frame's left edge the title's text is read: OCR reads
 # the rounded edge as a letter.
 INSET = 4
@@ -31,17 +30,8 @@ INSET = 4
 def title_text(png):
     """The text of a title bar's screenshot PNG, as OCR reads it, enlarged
     first: tesseract reads text of a title bar's size poorly."""
-    lacking_tools(["tesseract"], "tesseract-ocr, tesseract-ocr-rus")
-    grey = subprocess.run(["convert", "png:-", "-colorspace", "gray", "-resize", "300%", "png:-"], input=png,
-                          capture_output=True, check=True, timeout=TOOL_S).stdout
-    # One thread: tesseract's OpenMP threads spin, and beside other tests
-    # they take it from a third of a second to half a minute.
-    done = subprocess.run(["tesseract", "-", "-", "-l", "rus+eng", "--psm", "7"], input=grey, capture_output=True,
-                          timeout=OCR_S, env=dict(os.environ, OMP_THREAD_LIMIT="1"))
-    if done.returncode:
-        raise Failure(f"tesseract failed: {done.stderr.decode().strip()}")
     # The frame's edge left of the text may be read as a stroke.
-    return done.stdout.decode().strip().lstrip("|;:!'. ")
+    return ocr_line(png, "-colorspace", "gray", "-resize", "300%").lstrip("|;:!'. ")
 
 
 def session_env(kind, env):
@@ -72,45 +62,36 @@ class GnomeX11(Openbox):
     does not change, is read from the root."""
 
     name = "GNOME on X11 (mutter)"
+    tools = [*BareX.tools, "mutter", "dbus-run-session", "tesseract"]
+    packages = f"{BareX.packages}, mutter, dbus, tesseract-ocr-rus"
     slack = 0
 
-    def __init__(self, options):
-        super().__init__(options)
-        lacking_tools(["mutter", "dbus-run-session"], "mutter, dbus")
-        self.env = session_env("x11", self.env)
+    def given_env(self):
+        return session_env("x11", super().given_env())
 
-    def __enter__(self):
+    def start_wm(self, guard):
         """mutter in a session bus of its own; it takes windows once it has
         claimed the screen and published its work area."""
         env = dict(os.environ, HOME=self.folder, XDG_RUNTIME_DIR=self.folder)
         with open(os.path.join(self.folder, "mutter.log"), "w") as log:
             self.wm = subprocess.Popen(["dbus-run-session", "--", "mutter", "--x11", "--replace"], env=env,
                                        stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+        guard.callback(end, self.wm)
         wait_for(COMPOSITOR_S, "mutter managing the display", self.managing)
-        return self
 
-    def titled_windows(self, visible):
-        """The windows of class zhmi of the program's processes, whatever
-        their title: what the title bar shows of it is read from the screen
-        (title_text)."""
-        only = ["--onlyvisible"] if visible else []
-        return [w for p in family(self.process.pid)
-                for w in x("xdotool", "search", "--all", *only, "--pid", str(p), "--classname", "^zhmi$").split()]
+    # The windows of class zhmi, whatever their title: what the title bar
+    # shows of it is read from the screen (title_text).
+    match = ("--classname", "^zhmi$")
 
     def seen(self):
         listed = x("wmctrl", "-l").strip().replace("\n", "; ")
         return f"{super().seen()}; mutter lists [{listed}]"
 
     def managing(self):
-        if self.wm.poll() is not None:
-            raise Failure(f"mutter ended with status {self.wm.returncode}: {self.log('mutter.log')}")
+        exited(self.wm, "mutter", os.path.join(self.folder, "mutter.log"))
         check = root_property("_NET_SUPPORTING_WM_CHECK").rpartition(" ")[2]
         named = check.startswith("0x") and "Mutter" in x("xprop", "-id", check, "_NET_WM_NAME")
         return named and root_property("_NET_WORKAREA")
-
-    def log(self, name):
-        with open(os.path.join(self.folder, name), errors="replace") as log:
-            return log.read()[-2000:]
 
     def title_box(self):
         """The title bar's text on the screen, (x, y, width, height): inside
@@ -122,11 +103,12 @@ class GnomeX11(Openbox):
     def title_bar(self):
         """A screenshot of the title bar's text."""
         left, top, width, height = self.title_box()
-        return subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{left}+{top}", "+repage",
-                               "png:-"], capture_output=True, check=True, timeout=TOOL_S).stdout
+        return TitleBar(subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{left}+{top}",
+                                        "+repage", "png:-"], capture_output=True, check=True, timeout=TOOL_S).stdout,
+                        (left, top), height)
 
     def title_text(self):
-        return title_text(self.title_bar())
+        return title_text(self.title_bar().png)
 
     def close_point(self):
         """Where mutter draws its close button: at the title bar's right end."""
@@ -135,7 +117,7 @@ class GnomeX11(Openbox):
         return left + width + right - top // 2, y - top // 2
 
     def close(self):
-        if self.close_by == "key":
+        if self.option.close == "key":
             super().close()
         else:
             x("xdotool", "mousemove", *map(str, self.close_point()), "click", "1", check=True)
@@ -144,7 +126,7 @@ class GnomeX11(Openbox):
         return [("framed", framed)]
 
     def logs(self):
-        return f"{super().logs()}\nmutter's log:\n{self.log('mutter.log')}"
+        return f"{super().logs()}\nmutter's log:\n{tail(os.path.join(self.folder, 'mutter.log'))}"
 
 
 class Mutter(Compositor):
@@ -162,7 +144,7 @@ class Mutter(Compositor):
         self.start(["pipewire"], "pipewire.log")
         self.start(["wireplumber"], "wireplumber.log")
         self.server = self.start(["gnome-shell" if shell else "mutter", "--headless", "--wayland", "--virtual-monitor",
-                                  "x".join(map(str, MONITOR))], "compositor.log", **(env or {}))
+                                  "x".join(map(str, SCREEN))], "compositor.log", **(env or {}))
         self.env["WAYLAND_DISPLAY"] = wait_for(COMPOSITOR_S, "no Wayland socket of mutter", self._wayland_socket)
         self.env["DISPLAY"] = wait_for(COMPOSITOR_S, "no XWayland display named in mutter's log", self._x_display)
         self.env["XAUTHORITY"] = wait_for(COMPOSITOR_S, "no XWayland cookie of mutter", self._cookie)
@@ -281,7 +263,7 @@ class RemoteDesktop:
         self.out_of_the_way()
 
     def out_of_the_way(self):
-        self.move(MONITOR[0] - 1, MONITOR[1] - 1)
+        self.move(SCREEN[0] - 1, SCREEN[1] - 1)
 
     def key(self, *names):
         """The keys NAMES pressed in turn, then released in the other order."""
@@ -309,33 +291,23 @@ class GnomeWayland(GnomeX11):
     for Wayland clients, takes XWayland and is framed by mutter."""
 
     name = "GNOME on Wayland (mutter)"
+    tools = [*GnomeX11.tools, "Xwayland", "pipewire", "wireplumber"]
+    packages = f"{GnomeX11.packages}, xwayland, pipewire, wireplumber"
 
-    def __init__(self, options):
-        lacking_tools(["mutter", "Xwayland", "pipewire", "wireplumber"], "mutter, xwayland, pipewire, wireplumber")
-        self.mutter = Mutter()
-        self.remote = None
+    def lacks(self):
+        # The adapter's X clients reach mutter's XWayland, with no X server of the test's.
+        Desktop.lacks(self)
+
+    def setup(self, guard):
+        self.mutter = guard.enter_context(Mutter())
         # The X clients of the adapter (xdotool, xprop, import) reach mutter's XWayland.
         os.environ.update({k: self.mutter.env[k] for k in ("DISPLAY", "XAUTHORITY")})
-        try:
-            super().__init__(options)
-            self.remote = RemoteDesktop(self.mutter)
-        except BaseException:
-            self.mutter.close()
-            raise
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        Openbox.__exit__(self, *exc)
-        if self.remote:
-            self.remote.close()
-        self.mutter.close()
-        return False
+        BareX.setup(self, guard)
+        self.remote = RemoteDesktop(self.mutter)
+        guard.callback(self.remote.close)
 
     def start(self, program):
-        self.process = self.mutter.start([self.mutter.reachable(os.path.abspath(program[0])), *program[1:]],
-                                         "program.log", **session_env("wayland", self.env))
+        self.process = self.mutter.start_program(program, **session_env("wayland", BareX.given_env(self)))
 
     def await_window(self, seconds):
         """The window, once it has the focus, where Space goes. Mapped
@@ -360,12 +332,12 @@ class GnomeWayland(GnomeX11):
         return int(root_property("_NET_ACTIVE_WINDOW").rpartition(" ")[2], 16)
 
     def look(self):
-        if self.ended():
-            raise Failure(f"the program ended with status {self.process.returncode}")
+        self.running()
         return read_client(self.remote.screenshot(*self.client()), self.fuzz)
 
     def title_bar(self):
-        return self.remote.screenshot(*self.title_box())
+        left, top, width, height = self.title_box()
+        return TitleBar(self.remote.screenshot(left, top, width, height), (left, top), height)
 
     def click_at(self, x_, y):
         """A click at (X, Y) of the screen, once XWayland has seen the
@@ -389,7 +361,7 @@ class GnomeWayland(GnomeX11):
         self.remote.key(name)
 
     def close(self):
-        if self.close_by == "key":
+        if self.option.close == "key":
             self.remote.key("alt", "F4")
         else:
             self.click_at(*self.close_point())

@@ -17,14 +17,15 @@ import time
 
 import facts
 from compositor import Compositor
-from desktop import Desktop, Failure, read_client, wait_for
-from lacking import lacking, lacking_tools
-from limits import CALL_S, CLICK_S, COMPOSITOR_S, END_S, OCR_S, TEXT_S, TOOL_S
+from desktop import SCREEN, Desktop, Failure, TitleBar, end, ocr_line, read_client, retry, wait_for
+from lacking import lacking
+from limits import CALL_S, CLICK_S, COMPOSITOR_S, TEXT_S, TOOL_S
 from openbox import Openbox
-from x11 import family, x
+from x11 import BareX, family, x
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OCR_TOOLS = ["tesseract", "convert"]
+OCR_PACKAGES = "breeze, tesseract-ocr-rus, imagemagick"
 # Breeze's title bar holds the window's icon in a square at its left end and
 # three buttons (minimise, maximise, close) at its right end, each narrower
 # than the bar is high; the caption is drawn between them.
@@ -39,8 +40,6 @@ ICON_CUT = ["-fuzz", "10%", "-trim", "+repage", "-resize", "16x16!"]
 # below which they are one: zhmi's as Breeze draws it stands 0.06 off, kwin's
 # own icon for a Wayland window 0.56.
 ICON_LIMIT = 0.2
-# The virtual output of kwin_wayland, in layout pixels.
-OUTPUT = (1280, 1024)
 KEY_CODES = "/usr/include/linux/input-event-codes.h"
 # Debian's own Python, for which python3-dbus is installed, whatever python3 a PATH finds first.
 PYTHON = "/usr/bin/python3"
@@ -50,13 +49,8 @@ def caption_in(png, height):
     """The caption in PNG, a screenshot of a Breeze title bar HEIGHT pixels
     high, read by OCR between the icon and the buttons, upscaled for
     tesseract, whose Cyrillic is poor at the bar's size."""
-    bar = subprocess.run(["convert", "png:-", "-chop", f"{height}x0", "-gravity", "east", "-chop", f"{BUTTONS * height}x0",
-                          "-resize", "400%", "-colorspace", "gray", "png:-"],
-                         input=png, capture_output=True, check=True, timeout=TOOL_S).stdout
-    # Tesseract's threads wait on one another by spinning, which on a busy
-    # machine takes it from half a second to many.
-    return subprocess.run(["tesseract", "-", "-", "-l", "rus+eng", "--psm", "7"], input=bar, capture_output=True,
-                          check=True, timeout=OCR_S, env=dict(os.environ, OMP_THREAD_LIMIT="1")).stdout.decode().strip()
+    return ocr_line(png, "-chop", f"{height}x0", "-gravity", "east", "-chop", f"{BUTTONS * height}x0", "-resize", "400%",
+                    "-colorspace", "gray")
 
 
 def caption_read(title_bar):
@@ -185,21 +179,13 @@ class KdeX11(Openbox):
     with Debian's breeze package installed, checked as openbox's."""
 
     name = "KDE Plasma on X11"
+    tools = [*BareX.tools, "kwin_x11", *OCR_TOOLS]
+    packages = f"{BareX.packages}, kwin-x11, {OCR_PACKAGES}"
+    takes = {"wine": False, "close": "key"}
 
-    def __init__(self, options):
-        super().__init__(options)
-        lacking_tools(["kwin_x11", *OCR_TOOLS], "kwin-x11, breeze, tesseract-ocr-rus, imagemagick")
-        self.kwin = None
-
-    def __enter__(self):
-        self.kwin = KWinX11(os.environ["DISPLAY"])
-        # What __enter__ leaves when it fails no __exit__ ends.
-        try:
-            self.kwin.await_(COMPOSITOR_S, "kwin_x11 managing the display", self.manager, lambda name: name == '"KWin"')
-        except BaseException:
-            self.kwin.close()
-            raise
-        return self
+    def setup(self, guard):
+        self.kwin = guard.enter_context(KWinX11(os.environ["DISPLAY"]))
+        self.kwin.await_(COMPOSITOR_S, "kwin_x11 managing the display", self.manager, lambda name: name == '"KWin"')
 
     def manager(self):
         """The name of the window manager on the display, as it says it."""
@@ -209,23 +195,8 @@ class KdeX11(Openbox):
             return "no window manager on the display"
         return x("xprop", "-id", check, "_NET_WM_NAME").partition("= ")[2].strip() or f"an unnamed window manager ({check})"
 
-    def __exit__(self, *exc):
-        # A program that refuses to close its window refuses to quit on a
-        # termination signal too (Qt's quit asks the windows first): it is
-        # killed if it has not ended within END_S.
-        if self.process and self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(END_S)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-        super().__exit__(*exc)
-        if self.kwin:
-            self.kwin.close()
-        return False
-
     def start(self, program):
-        self.process = self.kwin.start([self.kwin.reachable(os.path.abspath(program[0])), *program[1:]], "program.log")
+        self.process = self.kwin.start_program(program)
 
     def title_bar(self):
         """A screenshot of the title bar, as the screen shows it, its place and height."""
@@ -233,7 +204,7 @@ class KdeX11(Openbox):
         cx, cy, width, _ = self.client()
         png = subprocess.run(["import", "-window", "root", "-crop", f"{width + left + right}x{top}+{cx - left}+{cy - top}",
                               "+repage", "png:-"], capture_output=True, check=True, timeout=TOOL_S).stdout
-        return png, (cx - left, cy - top), top
+        return TitleBar(png, (cx - left, cy - top), top)
 
     def focus(self):
         """The focus given as a user gives it, by a click on the title bar:
@@ -248,15 +219,12 @@ class KdeX11(Openbox):
         return caption_read(self.title_bar)
 
     def close(self):
-        if self.close_by == "key":
+        if self.option.close == "key":
             # kwin takes its global shortcuts only once kglobalaccel, which
             # it starts on the session bus, has them: on a busy machine that
             # may be seconds after it manages windows.
-            for _ in range(4):
-                self.focus()
-                x("xdotool", "key", "alt+F4", check=True)
-                if self.status(CLICK_S) is not None:
-                    return
+            retry(4, lambda: self.focus() or x("xdotool", "key", "alt+F4", check=True),
+                  lambda: self.status(CLICK_S) is not None)
             return
         png, (left, top), height = self.title_bar()
         x("xdotool", "mousemove", str(left + close_button_in(png)), str(top + height // 2), "click", "1", check=True)
@@ -312,10 +280,7 @@ class FakeInput:
 
     def close(self):
         self.process.stdin.close()
-        try:
-            self.process.wait(END_S)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
+        end(self.process)
 
 
 # A KWin script that writes every window kwin manages to its log, a line
@@ -342,14 +307,14 @@ class KWinWayland(Session):
         kwin = os.path.join(self.folder, "kwin_wayland")
         shutil.copyfile(shutil.which("kwin_wayland"), kwin)
         os.chmod(kwin, 0o755)
-        super()._start([kwin, "--virtual", "--width", str(OUTPUT[0]), "--height", str(OUTPUT[1]), "--socket",
+        super()._start([kwin, "--virtual", "--width", str(SCREEN[0]), "--height", str(SCREEN[1]), "--socket",
                         "wayland-zhmi", "--no-lockscreen", "--no-kactivities"],
                        KWIN_WAYLAND_NO_PERMISSION_CHECKS="1", KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1")
         self.env["WAYLAND_DISPLAY"] = self.await_(COMPOSITOR_S, "a Wayland socket of kwin", self.socket,
                                                   lambda seen: seen.startswith("wayland-"))
         self.await_(COMPOSITOR_S, "kwin's screenshots on its D-Bus session", lambda: self.bus("area", 0, 0, 1, 1))
         self.pointer = FakeInput(self, self.reachable(os.path.abspath(fake_input)))
-        self.pointer.move(OUTPUT[0] - 1, OUTPUT[1] - 1)
+        self.pointer.move(SCREEN[0] - 1, SCREEN[1] - 1)
         self.scripts = 0
 
     def socket(self):
@@ -393,33 +358,30 @@ class KdeWayland(Desktop):
     placed by kwin, with the Breeze frame that kwin draws for it."""
 
     name = "KDE Plasma on Wayland"
+    tools = ["kwin_wayland", "dbus-run-session", *OCR_TOOLS]
+    packages = f"kwin-wayland, dbus, {OCR_PACKAGES}"
+    takes = {"close": "key"}
+    node = None
 
-    def __init__(self, options):
-        lacking_tools(["kwin_wayland", "dbus-run-session", *OCR_TOOLS],
-                      "kwin-wayland, breeze, dbus, tesseract-ocr-rus, imagemagick")
+    def lacks(self):
+        super().lacks()
         fake_input = os.environ.get("ZHMI_KWIN_FAKE_INPUT")
         if not fake_input or not os.path.exists(fake_input):
             lacking("kwin_fake_input in ZHMI_KWIN_FAKE_INPUT (the build's, made where wayland-scanner, wayland-client "
                     "and plasma-wayland-protocols are found)")
         if subprocess.run([PYTHON, "-c", "import dbus"], capture_output=True).returncode:
             lacking(f"dbus module of {PYTHON} (python3-dbus)")
-        self.close_by = options.close
-        self.kwin = KWinWayland(fake_input)
-        self.process = self.node = None
 
-    def __exit__(self, *_):
-        self.kwin.close()
-        return False
+    def setup(self, guard):
+        self.kwin = guard.enter_context(KWinWayland(os.environ["ZHMI_KWIN_FAKE_INPUT"]))
 
     def start(self, program):
         # A Wayland session of KDE, as its login sets it, from which Qt picks its platform.
-        self.process = self.kwin.start([self.kwin.reachable(os.path.abspath(program[0])), *program[1:]], "program.log",
-                                       XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="KDE")
+        self.process = self.kwin.start_program(program, XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="KDE")
 
     def window(self):
         """The program's window as kwin lists it: found only among those of the process started."""
-        if self.process.poll() is not None:
-            raise Failure(f"the program ended with status {self.process.returncode}")
+        self.running()
         listed = self.kwin.windows()
         self.node = next((w for w in listed if w["pid"] == self.process.pid), None)
         return self.node or listed
@@ -441,18 +403,14 @@ class KdeWayland(Desktop):
             raise Failure("the program's window is gone from kwin's list")
         return rectangle(self.node["client"])
 
-    def client_expected(self):
-        return facts.CLIENT
-
     def look(self):
-        if self.process.poll() is not None:
-            raise Failure(f"the program ended with status {self.process.returncode}")
+        self.running()
         return read_client(self.kwin.bus("window", self.node["id"]), self.fuzz)
 
     def click(self, x_, y):
         left, top = self.client()[:2]
         self.kwin.pointer.click(left + x_, top + y)
-        self.kwin.pointer.move(OUTPUT[0] - 1, OUTPUT[1] - 1)
+        self.kwin.pointer.move(SCREEN[0] - 1, SCREEN[1] - 1)
 
     def key(self, name):
         self.kwin.pointer.key(name)
@@ -461,7 +419,7 @@ class KdeWayland(Desktop):
         """A screenshot of the title bar, as the screen shows it, its place and height."""
         frame_x, frame_y, width, _ = self.node["frame"]
         height = self.client()[1] - frame_y
-        return self.kwin.bus("area", frame_x, frame_y, width, height), (frame_x, frame_y), height
+        return TitleBar(self.kwin.bus("area", frame_x, frame_y, width, height), (frame_x, frame_y), height)
 
     def title_text(self):
         return caption_read(self.title_bar)
@@ -470,7 +428,7 @@ class KdeWayland(Desktop):
         return [("icon", icon_shown)]
 
     def close(self):
-        if self.close_by == "key":
+        if self.option.close == "key":
             self.kwin.pointer.key("alt+F4")
             return
         png, (left, top), height = self.title_bar()

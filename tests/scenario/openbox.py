@@ -7,7 +7,7 @@ import subprocess
 import time
 
 import facts
-from desktop import Failure, wait_for
+from desktop import Desktop, Failure, end, exited, wait_for
 from limits import CLICK_S, COMPOSITOR_S, CYCLE_S
 from x11 import BareX, root_property, x
 
@@ -17,16 +17,17 @@ PICTURED_SIDE = 160
 
 class Openbox(BareX):
     name = "openbox"
+    tools = [*BareX.tools, "openbox"]
+    packages = f"{BareX.packages}, openbox"
+    takes = {"wine": False, "env": [], "close": "key", "screenshots": None}
     # A border that a widget set draws one pixel wider or narrower.
     slack = 1
 
-    def __init__(self, options):
-        super().__init__(options)
-        self.close_by = options.close
-        self.shots = options.screenshots
-        self.wm = None
+    def setup(self, guard):
+        super().setup(guard)
+        self.start_wm(guard)
 
-    def __enter__(self):
+    def start_wm(self, guard):
         """Openbox claims the screen first (_NET_SUPPORTING_WM_CHECK,
         _OPENBOX_PID), then sets up its desktops and theme (_OB_THEME) and
         only then enters its event loop: a window mapped in between stays
@@ -34,33 +35,17 @@ class Openbox(BareX):
         openbox has answered a request of its event loop: a switch to the
         second desktop and back."""
         self.wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            wait_for(COMPOSITOR_S, "openbox setting up the display", lambda: (self.wm_alive(), root_property("_OPENBOX_PID"),
-                                                                     root_property("_OB_THEME")),
-                     lambda seen: seen[1] == str(self.wm.pid) and seen[2])
-            for desktop in ("1", "0"):
-                wait_for(COMPOSITOR_S, f"openbox switching to desktop {desktop}", lambda: self.on_desktop(desktop))
-        except BaseException:
-            self.__exit__()
-            raise
-        return self
-
-    def wm_alive(self):
-        if self.wm.poll() is not None:
-            raise Failure(f"openbox ended with status {self.wm.returncode}")
-        return True
+        guard.callback(end, self.wm)
+        wait_for(COMPOSITOR_S, "openbox setting up the display", lambda: (exited(self.wm, "openbox"),
+                                                                 root_property("_OPENBOX_PID"), root_property("_OB_THEME")),
+                 lambda seen: seen[1] == str(self.wm.pid) and seen[2])
+        for desktop in ("1", "0"):
+            wait_for(COMPOSITOR_S, f"openbox switching to desktop {desktop}", lambda: self.on_desktop(desktop))
 
     def on_desktop(self, number):
         if root_property("_NET_CURRENT_DESKTOP") == number:
             return True
         x("xdotool", "set_desktop", number)
-        return False
-
-    def __exit__(self, *exc):
-        super().__exit__(*exc)
-        if self.wm:
-            self.wm.terminate()
-            self.wm.wait()
         return False
 
     def client(self):
@@ -85,7 +70,7 @@ class Openbox(BareX):
         return f"client {self.client()}, frame extents {self.extents()}, state [{self.states()}], button {self.look()[1]}"
 
     def client_expected(self):
-        return facts.CLIENT
+        return Desktop.client_expected(self)
 
     def look(self):
         """The client area's size as the window manager gave it, which a
@@ -94,7 +79,7 @@ class Openbox(BareX):
         return "{}x{}".format(*self.client()[2:]), super().look()[1]
 
     def close(self):
-        if self.close_by == "key":
+        if self.option.close == "key":
             x("wmctrl", "-i", "-a", self.wid)
             x("xdotool", "key", "alt+F4", check=True)
             return
@@ -178,10 +163,10 @@ def minimise(scenario):
 def screenshots(scenario):
     """The framed window idle and animating, written to the folder given."""
     desktop = scenario.desktop
-    os.makedirs(desktop.shots, exist_ok=True)
+    os.makedirs(desktop.option.screenshots, exist_ok=True)
     x("xdotool", "mousemove", "0", "0")
-    desktop.screenshot(os.path.join(desktop.shots, "idle.png"))
+    desktop.screenshot(os.path.join(desktop.option.screenshots, "idle.png"))
     scenario.animate()
     wait_for(CYCLE_S, "the button seen shrinking into the bottom-right corner", scenario.look,
              lambda seen: scenario.corner(seen[1]) == 2 and int(seen[1].split("x")[0]) <= PICTURED_SIDE)
-    desktop.screenshot(os.path.join(desktop.shots, "animating.png"))
+    desktop.screenshot(os.path.join(desktop.option.screenshots, "animating.png"))

@@ -9,7 +9,7 @@ import re
 import time
 
 import facts
-from desktop import Failure, wait_for
+from desktop import Failure, holds_within, retry, wait_for
 from limits import CLICK_S, END_S, WINDOW_S
 
 BOX = re.compile(r"(\d+)x(\d+)\+(\d+)\+(\d+)$")
@@ -107,14 +107,8 @@ class Scenario:
         """PRESS starts the cycle. An AIMED press, a click, that a busy
         desktop has lost leaves the button at home: it is pressed again,
         three times at most, while the button is still at home CLICK_S after."""
-        for _ in range(2 if aimed else 0):
-            press()
-            try:
-                wait_for(CLICK_S, "", self.look, lambda seen: not self.at_home(seen))
-                break
-            except Failure:
-                pass
-        else:
+        left_home = lambda: holds_within(CLICK_S, self.look, lambda seen: not self.at_home(seen))
+        if not retry(2 if aimed else 0, press, left_home):
             press()
         print(f"moving after {how}: {wait_for(CLICK_S, f'the button moving in its cycle after {how}', self.look, self.moving)[1]}")
         print(f"in the cycle after {how}: {self.follows_cycle(how)[1]}")
@@ -124,13 +118,7 @@ class Scenario:
         look last saw the button, which under load may have moved on from
         there before the click: it is aimed again, three times at most,
         while the button is not home within CLICK_S."""
-        for _ in range(3 if aimed else 1):
-            press()
-            try:
-                wait_for(CLICK_S, "", self.look, self.at_home)
-                break
-            except Failure:
-                pass
+        retry(3 if aimed else 1, press, lambda: holds_within(CLICK_S, self.look, self.at_home))
         print(f"home after {how} again: {self.stays_home(f'after {how} again')[1]}")
 
     def start_and_stop(self, press, how, aimed=False):
@@ -152,12 +140,16 @@ class Scenario:
         except NotImplementedError as reason:
             print(f"close: not driven on {self.desktop.name}: {reason}")
             return
+        self.ends_cleanly(f"{self.desktop.name}'s close")
+
+    def ends_cleanly(self, after):
+        """The program ends, with status 0, within END_S of AFTER."""
         status = self.desktop.status(END_S)
         if status is None:
-            raise Failure(f"the program did not end within {END_S} of {self.desktop.name}'s close")
+            raise Failure(f"the program did not end within {END_S} of {after}")
         if status != 0:
-            raise Failure(f"{self.desktop.name}'s close ended the program with status {status}")
-        print("closed: the program ended with status 0")
+            raise Failure(f"{after} ended the program with status {status}")
+        print(f"{after} ended the program with status 0")
 
     def idle(self):
         print(f"window: {self.desktop.await_window(WINDOW_S)}")

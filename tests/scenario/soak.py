@@ -11,7 +11,7 @@ import time
 
 import facts
 from desktop import Failure, wait_for
-from limits import CALL_S, CYCLE_S, END_S, WINE_S
+from limits import CALL_S, CYCLE_S, WINE_S
 
 # How much each sample may grow by, from the first third to the last: memory
 # by 1 MiB, the objects not at all.
@@ -106,14 +106,11 @@ def rss(scenario):
     through_cycle(scenario)
     scenario.stop(scenario.click_button, "a click after the cycle", aimed=True)
     pid = desktop.process.pid
-    samples = run_clicked(scenario, desktop.soak_seconds, lambda: {"rss": status_kb(pid, "RssAnon")}, 3)
-    compare(samples, desktop.soak_seconds)
+    samples = run_clicked(scenario, desktop.option.soak_seconds, lambda: {"rss": status_kb(pid, "RssAnon")}, 3)
+    compare(samples, desktop.option.soak_seconds)
     still_answers(scenario)
     subprocess.run(["kill", "-TERM", str(pid)], check=True)
-    status = desktop.status(END_S)
-    if status != 0:
-        raise Failure(f"a TERM after the soak ended the program with status {status}")
-    print("a TERM after the soak ended the program with status 0")
+    scenario.ends_cleanly("a TERM after the soak")
 
 
 def gui_objects(scenario):
@@ -121,7 +118,7 @@ def gui_objects(scenario):
     the helper program reads them inside Wine, and the resident memory of
     its Wine process."""
     desktop = scenario.desktop
-    emulator, helper, exe = desktop.program[0], desktop.soak_helper, os.path.basename(desktop.program[-1])
+    emulator, helper, exe = desktop.program[0], desktop.option.soak_helper, os.path.basename(desktop.program[-1])
     wine = wait_for(CALL_S, f"the process {exe} under the launcher", lambda: subprocess.run(
         ["pgrep", "-P", str(desktop.process.pid), "-x", exe], capture_output=True, text=True).stdout.split())[0]
 
@@ -129,5 +126,5 @@ def gui_objects(scenario):
         counts = subprocess.run([emulator, helper, exe], capture_output=True, text=True, timeout=WINE_S, check=True).stdout
         return {**dict(field.split("=") for field in counts.split()), "rss": str(status_kb(wine, "VmRSS"))}
     scenario.animate()
-    compare(run_clicked(scenario, desktop.soak_seconds, sample, 3), desktop.soak_seconds)
+    compare(run_clicked(scenario, desktop.option.soak_seconds, sample, 3), desktop.option.soak_seconds)
     still_answers(scenario)

@@ -9,23 +9,20 @@ import json
 import os
 
 import facts
-from compositor import Compositor, free_port
-from desktop import Desktop, Failure, read_surface, wait_for
-from lacking import lacking_tools
+from compositor import Compositor
+from desktop import SCREEN, Desktop, Failure, exited, free_port, read_surface, wait_for
 from limits import COMPOSITOR_S
 from rfb import Pointer
 
-TOOLS = ["sway", "swaymsg", "wtype", "wayvnc", "grim", "convert"]
-
 
 class Sway(Compositor):
-    """sway on a headless output of 1280 by 1024, floating zhmi's window when
+    """sway on a headless output of the SCREEN's size, floating zhmi's window when
     FLOATING, at SCALE."""
 
     def _start(self, floating, scale):
         config = os.path.join(self.folder, "config")
         with open(config, "w") as out:
-            out.write("xwayland disable\noutput HEADLESS-1 resolution 1280x1024\n")
+            out.write("xwayland disable\noutput HEADLESS-1 resolution {}x{}\n".format(*SCREEN))
             if floating:
                 out.write('for_window [app_id="zhmi"] floating enable\n')
         self.server = self.start(["sway", "-c", config], "compositor.log", WLR_BACKENDS="headless",
@@ -50,8 +47,7 @@ class Sway(Compositor):
         vnc = self.start(["wayvnc", "-o", "HEADLESS-1", "127.0.0.1", str(port)], "wayvnc.log")
 
         def connected():
-            if vnc.poll() is not None:
-                raise Failure(f"wayvnc ended with status {vnc.returncode}:\n{self.log('wayvnc.log')}")
+            exited(vnc, "wayvnc", os.path.join(self.folder, "wayvnc.log"))
             return Pointer("127.0.0.1", port)
         return wait_for(COMPOSITOR_S, "no connection to wayvnc", connected)
 
@@ -71,28 +67,22 @@ class Sway(Compositor):
 
 class SwayDesktop(Desktop):
     name = "sway"
+    tools = ["sway", "swaymsg", "wtype", "wayvnc", "grim", "convert"]
+    packages = "sway, wtype, wayvnc, grim, imagemagick"
+    takes = {"scale": 1, "tiled": False}
+    node = None
+    pressed = False
 
-    def __init__(self, options):
-        lacking_tools(TOOLS, "sway, wtype, wayvnc, grim, imagemagick")
-        self.scale = options.scale
-        self.tiled = options.tiled
-        self.sway = Sway(not options.tiled, options.scale)
-        self.process = self.node = None
-        self.pressed = False
-
-    def __exit__(self, *_):
-        self.sway.close()
-        return False
+    def setup(self, guard):
+        self.sway = guard.enter_context(Sway(not self.option.tiled, self.scale))
 
     def start(self, program):
         # A Wayland session: no X server, and the session's type as a
         # desktop's login sets it, from which Qt picks its platform.
-        self.process = self.sway.start([self.sway.reachable(os.path.abspath(program[0])), *program[1:]], "program.log",
-                                       XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="sway")
+        self.process = self.sway.start_program(program, XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="sway")
 
     def window(self):
-        if self.process.poll() is not None:
-            raise Failure(f"the program ended with status {self.process.returncode}")
+        self.running()
         self.node = self.sway.window(self.process.pid)
         return self.node
 
@@ -116,10 +106,10 @@ class SwayDesktop(Desktop):
     def client_expected(self):
         # Tiled, the window fills its tile until the program sets its size
         # back to the form's, as it does at the cycle's stop.
-        if self.tiled and not self.pressed:
+        if self.option.tiled and not self.pressed:
             tile = self.node["window_rect"]
             return tile["width"] * self.scale, tile["height"] * self.scale
-        return tuple(v * self.scale for v in facts.CLIENT)
+        return super().client_expected()
 
     def look(self):
         self.surface, *seen = read_surface(self.sway.screenshot(*self.content()))

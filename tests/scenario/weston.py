@@ -9,18 +9,15 @@ import glob
 import os
 import re
 
-import facts
 from compositor import Compositor
-from desktop import Desktop, Failure, read_surface, wait_for
-from lacking import lacking_tools
+from desktop import SCREEN, Desktop, Failure, read_surface, wait_for
 from limits import COMPOSITOR_S
 
-TOOLS = ["weston", "weston-screenshooter", "weston-info", "convert"]
 INPUT_PROTOCOLS = ["zwlr_virtual_pointer_manager_v1", "zwp_virtual_keyboard_manager_v1"]
 
 
 class Weston(Compositor):
-    """weston's headless backend on an output of 1280 by 1024 with a plain
+    """weston's headless backend on an output of the SCREEN's size with a plain
     background and no panel; its debugging protocols on, which its
     screenshooter needs."""
 
@@ -28,7 +25,7 @@ class Weston(Compositor):
         config = os.path.join(self.folder, "weston.ini")
         with open(config, "w") as out:
             out.write("[core]\nidle-time=0\n[shell]\nbackground-color=0xff3f3f3f\npanel-position=none\n")
-        self.server = self.start(["weston", "--backend=headless-backend.so", "--width=1280", "--height=1024",
+        self.server = self.start(["weston", "--backend=headless-backend.so", f"--width={SCREEN[0]}", f"--height={SCREEN[1]}",
                                   "--use-pixman", "--debug", f"--config={config}", "--socket=wayland-1"],
                                  "compositor.log")
         self.env["WAYLAND_DISPLAY"] = wait_for(COMPOSITOR_S, "no Wayland socket of weston", self._wayland_socket)
@@ -52,15 +49,11 @@ class Weston(Compositor):
 
 class WestonDesktop(Desktop):
     name = "weston"
+    tools = ["weston", "weston-screenshooter", "weston-info", "convert"]
+    packages = "weston, imagemagick"
 
-    def __init__(self, _options):
-        lacking_tools(TOOLS, "weston, imagemagick")
-        self.weston = Weston()
-        self.process = None
-
-    def __exit__(self, *_):
-        self.weston.close()
-        return False
+    def setup(self, guard):
+        self.weston = guard.enter_context(Weston())
 
     def start(self, program):
         interfaces = self.weston.interfaces()
@@ -72,20 +65,15 @@ class WestonDesktop(Desktop):
         self.seat = "a seat (wl_seat) with no device behind it" if "wl_seat" in interfaces else "no seat (wl_seat)"
         # Qt draws the frame itself on weston; without it the screenshot's one
         # surface on the background is the client area.
-        self.process = self.weston.start([self.weston.reachable(os.path.abspath(program[0])), *program[1:]],
-                                         "program.log", XDG_SESSION_TYPE="wayland",
-                                         QT_WAYLAND_DISABLE_WINDOWDECORATION="1")
+        self.process = self.weston.start_program(program, XDG_SESSION_TYPE="wayland",
+                                                 QT_WAYLAND_DISABLE_WINDOWDECORATION="1")
 
     def await_window(self, seconds):
         wait_for(seconds, "a surface on weston's background", self.look, lambda seen: "x" in seen[0])
         return "the one surface on weston's background"
 
-    def client_expected(self):
-        return facts.CLIENT
-
     def look(self):
-        if self.process.poll() is not None:
-            raise Failure(f"the program ended with status {self.process.returncode}")
+        self.running()
         return read_surface(self.weston.screenshot())[1:]
 
     def click(self, x, y):

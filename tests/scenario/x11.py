@@ -8,18 +8,15 @@ window manager that stops answering fails the call instead of hanging."""
 
 import os
 import re
-import shutil
 import subprocess
 import tempfile
 import time
 
 import facts
 import soak
-from desktop import Desktop, Failure, read_client, wait_for
-from lacking import lacking, lacking_tools
+from desktop import Desktop, Failure, read_client, tail
+from lacking import lacking
 from limits import CALL_S, END_S, MAP_S
-
-TOOLS = ["xdotool", "xwininfo", "xprop", "wmctrl", "import", "convert"]
 
 
 def x(*command, check=False):
@@ -40,33 +37,82 @@ def root_property(name):
     return re.sub(r"^[^=#]*[=#] ", "", x("xprop", "-root", name).strip())
 
 
+def screenshot(wid):
+    """The PNG of window WID's own image, or b"" where there is none."""
+    return subprocess.run(["import", "-window", wid, "png:-"], capture_output=True, timeout=CALL_S).stdout
+
+
+class Finder:
+    """The program's window, titled TITLE, found only among the windows of
+    process PID and of the processes it started, by MATCH (xdotool search's
+    options) where not by its title; ENDED tells whether the program has ended."""
+
+    def __init__(self, pid, ended, title=facts.CAPTION, match=None):
+        self.pid, self.ended, self.title = pid, ended, title
+        self.match = match or ("--name", title)
+
+    def windows(self, visible):
+        only = ["--onlyvisible"] if visible else []
+        return [w for p in family(self.pid)
+                for w in x("xdotool", "search", "--all", *only, "--pid", str(p), *self.match).split()]
+
+    def seen(self):
+        """What the display holds of the program, for a failure's message."""
+        said = ["the program has ended" if self.ended() else "the program runs"]
+        for w in self.windows(False):
+            state = re.search(r"Map State: (\w+)", x("xwininfo", "-id", w))
+            said.append(f"its window {w} is {state[1] if state else 'gone'}")
+        managed = root_property("_NET_CLIENT_LIST")
+        said.append(f"the window manager manages [{managed}]" if managed else "no window manager lists its windows")
+        return "; ".join(said)
+
+    def await_(self, seconds, seen):
+        """The window, once shown. Fails, saying what SEEN() says, when
+        SECONDS pass or the program ends first, or as soon as its window
+        has been there unmapped for MAP_S: a window that no one maps, or
+        that a window manager did not take."""
+        deadline, unmapped_since = time.monotonic() + seconds, None
+        while not self.windows(True):
+            now = time.monotonic()
+            if self.ended() or now >= deadline:
+                raise Failure(f"no window titled '{self.title}' shown within {seconds}: {seen()}")
+            unmapped_since = (unmapped_since or now) if self.windows(False) else None
+            if unmapped_since and now - unmapped_since >= MAP_S:
+                raise Failure(f"the window titled '{self.title}' stayed unmapped for {MAP_S}: {seen()}")
+            time.sleep(0.1)
+        return self.windows(True)[0]
+
+
 class BareX(Desktop):
     name = "bare X"
+    tools = ["xdotool", "xwininfo", "xprop", "wmctrl", "import", "convert"]
+    packages = "xdotool, x11-utils, wmctrl, imagemagick"
+    takes = {"scale": 1, "wine": False, "env": [], "soak_seconds": 60, "soak_helper": None}
+    wid = None
+    # How xdotool search tells the program's windows, where not by its title.
+    match = None
 
-    def __init__(self, options):
-        if not os.environ.get("DISPLAY"):
-            lacking("X display in DISPLAY")
-        lacking_tools(TOOLS, "xdotool, x11-utils, wmctrl, imagemagick")
-        self.wine = options.wine
-        self.scale = options.scale
+    def __init__(self, **given):
+        super().__init__(**given)
         # Wine's button border may stand a pixel off, and its face strays
         # further from the window's colour than Qt's.
-        if self.wine:
+        if self.option.wine:
             self.slack, self.fuzz = 1, "10%"
-        self.env = dict(setting.split("=", 1) for setting in options.env or [])
-        self.soak_seconds, self.soak_helper = options.soak_seconds, options.soak_helper
-        self.folder = tempfile.mkdtemp(prefix="zhmi-x11-")
-        self.process = self.wid = None
 
-    def __exit__(self, *_):
-        if self.process:
-            self.end(family(self.process.pid))
-        shutil.rmtree(self.folder, ignore_errors=True)
-        return False
+    def lacks(self):
+        if not os.environ.get("DISPLAY"):
+            lacking("X display in DISPLAY")
+        super().lacks()
 
-    def end(self, pids):
-        """Ends the program's processes PIDS; those that outlive a TERM by
-        END_S, as one whose handler of it hangs, are killed."""
+    def setup(self, guard):
+        self.folder = guard.enter_context(tempfile.TemporaryDirectory(prefix="zhmi-x11-"))
+
+    def end_program(self):
+        """Ends the program's processes; those that outlive a TERM by END_S,
+        as one whose handler of it hangs, are killed."""
+        if not self.process:
+            return
+        pids = family(self.process.pid)
         for signal in ("TERM", "KILL"):
             for pid in reversed(pids):
                 subprocess.run(["kill", f"-{signal}", str(pid)], capture_output=True)
@@ -78,55 +124,39 @@ class BareX(Desktop):
 
     def start(self, program):
         self.program = program
-        env = dict(os.environ, **self.env)
+        env = dict(os.environ, **self.given_env())
         if self.scale != 1:
             env["QT_SCALE_FACTOR"] = str(self.scale)
         with open(os.path.join(self.folder, "program.log"), "w") as log:
             self.process = subprocess.Popen(program, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT, env=env)
 
+    def given_env(self):
+        """The program's environment as the test sets it, beside the desktop's."""
+        return dict(setting.split("=", 1) for setting in self.option.env)
+
     def ended(self):
         return self.process.poll() is not None
 
+    def finder(self):
+        return Finder(self.process.pid, self.ended, match=self.match)
+
     def titled_windows(self, visible):
-        """The windows titled with the caption of the program's processes."""
-        only = ["--onlyvisible"] if visible else []
-        return [w for p in family(self.process.pid)
-                for w in x("xdotool", "search", "--all", *only, "--pid", str(p), "--name", facts.CAPTION).split()]
+        return self.finder().windows(visible)
 
     def seen(self):
-        """What the display holds of the program, for a failure's message."""
-        said = ["the program has ended" if self.ended() else "the program runs"]
-        for w in self.titled_windows(False):
-            state = re.search(r"Map State: (\w+)", x("xwininfo", "-id", w))
-            said.append(f"its window {w} is {state[1] if state else 'gone'}")
-        managed = root_property("_NET_CLIENT_LIST")
-        said.append(f"the window manager manages [{managed}]" if managed else "no window manager lists its windows")
-        return "; ".join(said)
+        return self.finder().seen()
 
     def await_window(self, seconds):
-        """Fails, saying what it saw, when SECONDS pass or the program ends
-        first, or as soon as its window has been there unmapped for MAP_S: a
-        window that no one maps, or that a window manager did not take."""
-        deadline, unmapped_since = time.monotonic() + seconds, None
-        while not self.titled_windows(True):
-            now = time.monotonic()
-            if self.ended() or now >= deadline:
-                raise Failure(f"no window titled '{facts.CAPTION}' shown within {seconds}: {self.seen()}")
-            unmapped_since = (unmapped_since or now) if self.titled_windows(False) else None
-            if unmapped_since and now - unmapped_since >= MAP_S:
-                raise Failure(f"the window titled '{facts.CAPTION}' stayed unmapped for {MAP_S}: {self.seen()}")
-            time.sleep(0.1)
-        self.wid = self.titled_windows(True)[0]
+        self.wid = self.finder().await_(seconds, self.seen)
         return f"{self.wid} '{facts.CAPTION}' class {x('xprop', '-id', self.wid, 'WM_CLASS').split('=')[-1].strip()}"
 
     def client_expected(self):
         # Under Wine with no window manager, Wine draws the frame itself.
-        return None if self.wine else tuple(v * self.scale for v in facts.CLIENT)
+        return None if self.option.wine else super().client_expected()
 
     def look(self):
-        if self.ended():
-            raise Failure(f"the program ended with status {self.process.returncode}")
-        png = subprocess.run(["import", "-window", self.wid, "png:-"], capture_output=True, timeout=CALL_S).stdout
+        self.running()
+        png = screenshot(self.wid)
         if not png:
             raise Failure(f"no screenshot of window {self.wid}: {self.seen()}")
         return read_client(png, self.fuzz)
@@ -139,7 +169,7 @@ class BareX(Desktop):
         x("xdotool", "key", name, check=True)
 
     def close(self):
-        if not self.wine:
+        if not self.option.wine:
             raise NotImplementedError("bare X has no window manager, and nothing else closes a window as a user does")
         x("xdotool", "key", "--window", self.wid, "alt+F4", check=True)
 
@@ -147,5 +177,4 @@ class BareX(Desktop):
         return [("rss", soak.rss), ("gui-objects", soak.gui_objects)]
 
     def logs(self):
-        with open(os.path.join(self.folder, "program.log"), errors="replace") as log:
-            return f"the display: {self.seen()}\nthe program's output:\n{log.read()[-2000:]}"
+        return f"the display: {self.seen()}\nthe program's output:\n{tail(os.path.join(self.folder, 'program.log'))}"
