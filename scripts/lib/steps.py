@@ -10,13 +10,15 @@ those steps, where they run. COMMAND is run by bash from the current folder, wit
 ZHMI_JOBS, CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL set to its
 cores. Blank lines and lines starting with # are left out.
 
-The cores are those this process may run on, or ZHMI_CORES. The clock
-steps share them among themselves, and the niced steps share them too, at
-their lower priority: a clock step never waits for a build, none is run
-beside more clock steps than the cores serve, and the load stays within
-twice the cores. A step is started only while the running steps of its kind
-leave room for its cores, in the plan's order; one that needs more than
-there are takes them all. With
+The cores are those this process may run on, or ZHMI_CORES. The niced
+steps share them among themselves, and the clock steps share twice as many:
+a clock step's tests mostly wait for what they drive to show something, and
+take about half a core a slot (a suite of four slots took 1 to 1.3 cores,
+measured as its CPU time over its wall time). So a clock step never waits
+for a build, none runs beside more clock steps than the cores serve, and
+the load stays within twice the cores. A step is started only while the
+running steps of its kind leave room for its cores, in the plan's order; one
+that needs more than there are takes them all. With
 STEP... only those steps run, with the steps they need; --list lists the plan.
 
 A step's output goes to LOG_DIR/NAME.log and is printed whole when it ends, so
@@ -34,6 +36,7 @@ import threading
 import time
 
 LOAD_SAMPLE_SECONDS = 5
+CLOCK_SLOTS_PER_CORE = 2
 
 
 class Step:
@@ -153,7 +156,7 @@ class Run:
         self.say(f"{step.name}: {step.outcome} in {clock(step.took)}, {clock(step.cpu)} of CPU time\n")
 
     def free_cores(self, clock):
-        return self.cores - sum(s.cores for s in self.steps.values() if s.outcome == "running" and s.clock == clock)
+        return self.cores * (CLOCK_SLOTS_PER_CORE if clock else 1) - sum(s.cores for s in self.steps.values() if s.outcome == "running" and s.clock == clock)
 
     def settle(self, step):
         """Starts STEP if every step it needs has passed, those it is only

@@ -15,6 +15,7 @@ root   | 1       | -                 | make root
 build  | 2       | -                 | build
 suite  | 2 clock | build             | test
 web    | 2 clock | build             | test in a browser
+phone  | 1 clock | build             | test on a phone
 asan   | 2       | build [suite]     | sanitize
 pack   | 1       | root build [asan] | pack
 """
@@ -46,13 +47,12 @@ class Scheduling(unittest.TestCase):
             (8, [], ["root", "build"]),
             (2, [], ["root"]),
             (2, ["root"], ["root", "build"]),
-            (2, ["root", "build"], ["root", "build", "suite"]),
-            (2, ["root", "build", "suite"], ["root", "build", "suite", "web", "asan"]),
-            (3, ["build"], ["root", "build", "suite"]),
-            (4, ["build"], ["root", "build", "suite", "web"]),
-            (8, ["build"], ["root", "build", "suite", "web"]),
-            (4, ["build", "suite"], ["root", "build", "suite", "web", "asan"]),
-            (4, ["build", "suite", "root", "asan"], ["root", "build", "suite", "web", "asan", "pack"]),
+            (2, ["root", "build"], ["root", "build", "suite", "web"]),
+            (2, ["root", "build", "suite"], ["root", "build", "suite", "web", "phone", "asan"]),
+            (3, ["build"], ["root", "build", "suite", "web", "phone"]),
+            (8, ["build"], ["root", "build", "suite", "web", "phone"]),
+            (4, ["build", "suite"], ["root", "build", "suite", "web", "phone", "asan"]),
+            (4, ["build", "suite", "root", "asan"], ["root", "build", "suite", "web", "phone", "asan", "pack"]),
         ]
         for cores, ended, started in cases:
             with self.subTest(cores=cores, ended=ended):
@@ -70,7 +70,7 @@ class Scheduling(unittest.TestCase):
         runner = run(8)
         runner.end("build")
         runner.end("suite", "FAILED (1)")
-        self.assertEqual(runner.started, ["root", "build", "suite", "web", "asan"])
+        self.assertEqual(runner.started, ["root", "build", "suite", "web", "phone", "asan"])
         runner.end("build", "FAILED (1)")
         self.assertEqual(runner.steps["pack"].outcome, "not run")
 
