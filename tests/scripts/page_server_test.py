@@ -1,7 +1,7 @@
 """The page's server, scripts/lib/page_server.py, run as scripts/web-serve.sh runs
 it: on the page's folder inside the build tree, on 127.0.0.1.
 
-server_test.py BUILD_DIR: BUILD_DIR is the web build, with the page's folder
+page_server_test.py BUILD_DIR: BUILD_DIR is the web build, with the page's folder
 page/ in it.
 """
 import os
@@ -17,7 +17,7 @@ import urllib.request
 from limits import CALL_S, END_S
 
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/web")
-SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts", "lib", "page_server.py")
+SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib", "page_server.py")
 
 
 class ServerTest(unittest.TestCase):
