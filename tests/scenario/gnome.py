@@ -16,8 +16,8 @@ from compositor import Compositor
 from desktop import SCREEN, Desktop, TitleBar, end, exited, ocr_line, read_client, tail, wait_for
 from lacking import lacking
 from limits import CALL_S, CLICK_S, COMPOSITOR_S, SESSION_S, TOOL_S
-from openbox import Openbox, framed
-from x11 import BareX, root_property, x
+from openbox import Framed, Openbox, framed
+from x11 import BareX, Finder, described, root_property, x
 
 # Keysyms of the keys the scenario presses, and the button code (Linux's BTN_LEFT).
 KEYSYMS = {"space": 0x20, "alt": 0xFFE9, "F4": 0xFFC1, "shift": 0xFFE1, "escape": 0xFF1B}
@@ -44,7 +44,39 @@ def session_env(kind, env):
     return env
 
 
-class GnomeX11(Openbox):
+class MutterFrame(Framed):
+    """What GNOME's adapters share of the program's window, an X window of
+    class zhmi, whatever its title, on mutter's X server or its XWayland:
+    the frame mutter draws, whose title is read by OCR from the screen
+    (title_bar), with its close button at the title bar's right end."""
+
+    match = ("--classname", "^zhmi$")
+
+    def seen(self):
+        listed = x("wmctrl", "-l").strip().replace("\n", "; ")
+        return f"{self.finder().seen()}; mutter lists [{listed}]"
+
+    def title_box(self):
+        """The title bar's text on the screen, (x, y, width, height): inside
+        its rounded edge, without its close button."""
+        _, _, top, _ = self.extents()
+        cx, cy, width, _ = self.client()
+        return cx + INSET, cy - top, width - top - INSET, top
+
+    def title_text(self):
+        return title_text(self.title_bar().png)
+
+    def close_point(self):
+        """Where mutter draws its close button: at the title bar's right end."""
+        _, right, top, _ = self.extents()
+        left, y, width, _ = self.client()
+        return left + width + right - top // 2, y - top // 2
+
+    def extra_steps(self):
+        return [("framed", framed)]
+
+
+class GnomeX11(MutterFrame, Openbox):
     """mutter --x11 managing the test's own X server: framed at the form's
     place by mutter, closed by Alt+F4 or by the title bar's close button.
 
@@ -79,26 +111,11 @@ class GnomeX11(Openbox):
         guard.callback(end, self.wm)
         wait_for(COMPOSITOR_S, "mutter managing the display", self.managing)
 
-    # The windows of class zhmi, whatever their title: what the title bar
-    # shows of it is read from the screen (title_text).
-    match = ("--classname", "^zhmi$")
-
-    def seen(self):
-        listed = x("wmctrl", "-l").strip().replace("\n", "; ")
-        return f"{super().seen()}; mutter lists [{listed}]"
-
     def managing(self):
         exited(self.wm, "mutter", os.path.join(self.folder, "mutter.log"))
         check = root_property("_NET_SUPPORTING_WM_CHECK").rpartition(" ")[2]
         named = check.startswith("0x") and "Mutter" in x("xprop", "-id", check, "_NET_WM_NAME")
         return named and root_property("_NET_WORKAREA")
-
-    def title_box(self):
-        """The title bar's text on the screen, (x, y, width, height): inside
-        its rounded edge, without its close button."""
-        _, _, top, _ = self.extents()
-        cx, cy, width, _ = self.client()
-        return cx + INSET, cy - top, width - top - INSET, top
 
     def title_bar(self):
         """A screenshot of the title bar's text."""
@@ -107,23 +124,11 @@ class GnomeX11(Openbox):
                                         "+repage", "png:-"], capture_output=True, check=True, timeout=TOOL_S).stdout,
                         (left, top), height)
 
-    def title_text(self):
-        return title_text(self.title_bar().png)
-
-    def close_point(self):
-        """Where mutter draws its close button: at the title bar's right end."""
-        _, right, top, _ = self.extents()
-        left, y, width, _ = self.client()
-        return left + width + right - top // 2, y - top // 2
-
     def close(self):
         if self.option.close == "key":
             super().close()
         else:
             x("xdotool", "mousemove", *map(str, self.close_point()), "click", "1", check=True)
-
-    def extra_steps(self):
-        return [("framed", framed)]
 
     def logs(self):
         return f"{super().logs()}\nmutter's log:\n{tail(os.path.join(self.folder, 'mutter.log'))}"
@@ -285,7 +290,7 @@ class RemoteDesktop:
             pass
 
 
-class GnomeWayland(GnomeX11):
+class GnomeWayland(MutterFrame, Desktop):
     """GNOME's Wayland session, headless: mutter with XWayland on a virtual
     monitor, where the program, finding no frames drawn by the compositor
     for Wayland clients, takes XWayland and is framed by mutter."""
@@ -293,37 +298,37 @@ class GnomeWayland(GnomeX11):
     name = "GNOME on Wayland (mutter)"
     tools = [*GnomeX11.tools, "Xwayland", "pipewire", "wireplumber"]
     packages = f"{GnomeX11.packages}, xwayland, pipewire, wireplumber"
-
-    def lacks(self):
-        # The adapter's X clients reach mutter's XWayland, with no X server of the test's.
-        Desktop.lacks(self)
+    takes = {"env": [], "close": "key"}
 
     def setup(self, guard):
         self.mutter = guard.enter_context(Mutter())
-        # The X clients of the adapter (xdotool, xprop, import) reach mutter's XWayland.
+        # The X clients of the adapter (xdotool, xprop, wmctrl) reach mutter's XWayland.
         os.environ.update({k: self.mutter.env[k] for k in ("DISPLAY", "XAUTHORITY")})
-        BareX.setup(self, guard)
         self.remote = RemoteDesktop(self.mutter)
         guard.callback(self.remote.close)
 
     def start(self, program):
-        self.process = self.mutter.start_program(program, **session_env("wayland", BareX.given_env(self)))
+        given = dict(setting.split("=", 1) for setting in self.option.env)
+        self.process = self.mutter.start_program(program, **session_env("wayland", given))
+
+    def finder(self):
+        return Finder(self.process.pid, lambda: self.process.poll() is not None, match=self.match)
 
     def await_window(self, seconds):
         """The window, once it has the focus, where Space goes. Mapped
         under mutter's Wayland session, it was seen without it
         (_NET_ACTIVE_WINDOW named none of its windows), so it is given as a
         user gives it, by a click on its title."""
-        seen = super().await_window(seconds)
+        self.wid = self.finder().await_(seconds, self.seen)
         _, _, top, _ = self.extents()
         cx, cy, width, _ = self.client()
         self.click_at(cx + width // 3, cy - top // 2)
         wait_for(CLICK_S, "mutter's focus on the window after a click on its title", lambda: self.active() == int(self.wid))
-        return seen
+        return described(self.wid)
 
     def seen(self):
         said = super().seen()
-        if not self.ended() and not self.titled_windows(False):
+        if self.process.poll() is None and not self.finder().windows(False):
             said += ("; none of the program's windows is on XWayland, where mutter frames them: a window of it as a"
                      " Wayland client draws its own title bar")
         return said

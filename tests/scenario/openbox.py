@@ -15,7 +15,29 @@ from x11 import BareX, root_property, x
 PICTURED_SIDE = 160
 
 
-class Openbox(BareX):
+class Framed:
+    """The window WID as an X window manager frames it, read back from the
+    properties it sets; its look is the adapter's."""
+
+    def client(self):
+        """The client area's place on the screen and size, (x, y, w, h)."""
+        info = x("xwininfo", "-id", self.wid)
+        field = {k.strip(): v.strip() for k, _, v in (line.partition(":") for line in info.splitlines())}
+        return tuple(int(field[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
+    def extents(self):
+        """The frame the window manager drew around the window: left, right, top, bottom."""
+        value = x("xprop", "-id", self.wid, "_NET_FRAME_EXTENTS").partition("= ")[2]
+        return tuple(int(v) for v in value.split(",")) if value else None
+
+    def states(self):
+        return x("xprop", "-id", self.wid, "_NET_WM_STATE").partition("= ")[2]
+
+    def describe(self):
+        return f"client {self.client()}, frame extents {self.extents()}, state [{self.states()}], button {self.look()[1]}"
+
+
+class Openbox(Framed, BareX):
     name = "openbox"
     tools = [*BareX.tools, "openbox"]
     packages = f"{BareX.packages}, openbox"
@@ -48,26 +70,9 @@ class Openbox(BareX):
         x("xdotool", "set_desktop", number)
         return False
 
-    def client(self):
-        """The client area's place on the screen and size, (x, y, w, h)."""
-        info = x("xwininfo", "-id", self.wid)
-        field = {k.strip(): v.strip() for k, _, v in (line.partition(":") for line in info.splitlines())}
-        return tuple(int(field[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
-
-    def extents(self):
-        """The frame openbox drew around the window: left, right, top, bottom."""
-        value = x("xprop", "-id", self.wid, "_NET_FRAME_EXTENTS").partition("= ")[2]
-        return tuple(int(v) for v in value.split(",")) if value else None
-
-    def states(self):
-        return x("xprop", "-id", self.wid, "_NET_WM_STATE").partition("= ")[2]
-
     def normal(self):
         states = self.states()
         return "MAXIMIZED" not in states and "HIDDEN" not in states and self.client()[2:] == facts.CLIENT
-
-    def describe(self):
-        return f"client {self.client()}, frame extents {self.extents()}, state [{self.states()}], button {self.look()[1]}"
 
     def client_expected(self):
         return Desktop.client_expected(self)

@@ -37,6 +37,11 @@ def root_property(name):
     return re.sub(r"^[^=#]*[=#] ", "", x("xprop", "-root", name).strip())
 
 
+def described(wid):
+    """Window WID for the log: its title and its class."""
+    return f"{wid} '{facts.CAPTION}' class {x('xprop', '-id', wid, 'WM_CLASS').split('=')[-1].strip()}"
+
+
 def screenshot(wid):
     """The PNG of window WID's own image, or b"" where there is none."""
     return subprocess.run(["import", "-window", wid, "png:-"], capture_output=True, timeout=CALL_S).stdout
@@ -148,7 +153,7 @@ class BareX(Desktop):
 
     def await_window(self, seconds):
         self.wid = self.finder().await_(seconds, self.seen)
-        return f"{self.wid} '{facts.CAPTION}' class {x('xprop', '-id', self.wid, 'WM_CLASS').split('=')[-1].strip()}"
+        return described(self.wid)
 
     def client_expected(self):
         # Under Wine with no window manager, Wine draws the frame itself.
