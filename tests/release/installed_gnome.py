@@ -12,14 +12,14 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "scenario"))
 import facts  # noqa: E402
-from desktop import Failure, wait_for  # noqa: E402
-from gnome import MONITOR, Mutter, RemoteDesktop, session_env, title_text  # noqa: E402
+from desktop import SCREEN, Failure, exited, wait_for  # noqa: E402
+from gnome import Mutter, RemoteDesktop, session_env, title_text  # noqa: E402
 from limits import TEXT_S, WINDOW_S  # noqa: E402
 
 ENTRY = "/usr/share/applications/zhmi.desktop"
 LANGUAGE = "ru"
 # The top bar's left end: the overview's button, then the focused application's icon and name.
-TOP_BAR = (0, 0, MONITOR[0] // 2, 32)
+TOP_BAR = (0, 0, SCREEN[0] // 2, 32)
 
 
 def entry(key):
@@ -35,7 +35,11 @@ def windows(remote):
 
 
 def main(program):
-    shell = Mutter(True, {"LANGUAGE": LANGUAGE})
+    with Mutter(True, {"LANGUAGE": LANGUAGE}) as shell:
+        return in_shell(shell, program)
+
+
+def in_shell(shell, program):
     remote = None
     try:
         remote = RemoteDesktop(shell)
@@ -56,15 +60,13 @@ def main(program):
     finally:
         if remote:
             remote.close()
-        shell.close()
     print("PASS")
     return 0
 
 
 def check(remote, process):
     def own():
-        if process.poll() is not None:
-            raise Failure(f"the program ended with status {process.returncode}")
+        exited(process)
         return [w for w in windows(remote) if w[0] == facts.CAPTION]
     window = wait_for(WINDOW_S, f"a window titled '{facts.CAPTION}' among the shell's", own)[0]
     wanted = os.path.basename(ENTRY)
