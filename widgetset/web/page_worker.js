@@ -23,8 +23,7 @@ function keep(cache, name, options) {
 // comes as soon as a first visit's.
 function routes() {
   return Object.keys(FILES).filter(name => !ICONS.includes(name)).map(name => ({
-    condition: {urlPattern: new URLPattern({pathname: new URL(name, registration.scope).pathname, baseURL: registration.scope})},
-    source: {cacheName: KEPT}}));
+    condition: {urlPattern: new URLPattern(name, registration.scope)}, source: {cacheName: KEPT}}));
 }
 
 addEventListener('install', event => {
