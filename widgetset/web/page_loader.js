@@ -1,11 +1,18 @@
-// The page's one inline script: the program's script is loaded once the
-// window written into the html has been painted (in the task after the first
-// frame's), so that nothing of the program comes before that frame; the
-// script and its wasm are named by their hashes, so that the page runs only
-// with the files of its own build. The service worker that keeps them is
-// registered once the script has run.
-requestAnimationFrame(function() {
-  setTimeout(function() {
+// The page's one inline script: the program's script is asked for once the
+// browser has shown the window written into the html, so that nothing of the
+// program is fetched or run while that first frame is drawn. A task after a
+// frame's may run before that frame is on the screen, so the loader waits for
+// the browser's report of the first paint, and only an engine without paint
+// timing starts in the task after the first frame's. A hidden page is drawn
+// only once shown, and its paint need not be reported: it starts at once, so
+// does a page hidden before its paint. The script and its wasm are named by
+// their hashes, so that the page runs only with the files of its own build.
+// The service worker that keeps them is registered once the script has run.
+(function() {
+  var started = false;
+  function start() {
+    if (started) return;
+    started = true;
     var script = document.createElement('script');
     script.src = '@SCRIPT@';
     script.integrity = '@SCRIPT_HASH@';
@@ -14,5 +21,14 @@ requestAnimationFrame(function() {
       script.onload = function() { navigator.serviceWorker.register('@WORKER@'); };
     }
     document.body.appendChild(script);
-  });
-});
+  }
+  var timed = self.PerformanceObserver && PerformanceObserver.supportedEntryTypes || [];
+  if (timed.indexOf('paint') < 0) {
+    requestAnimationFrame(function() { setTimeout(start); });
+    return;
+  }
+  new PerformanceObserver(function(list, observer) { observer.disconnect(); start(); })
+    .observe({type: 'paint', buffered: true});
+  if (document.hidden) start();
+  else document.addEventListener('visibilitychange', start, {once: true});
+})();

@@ -18,10 +18,19 @@ function keep(cache, name, options) {
   });
 }
 
+// Where the browser takes routes, it answers the files kept whole from the
+// cache itself, not waiting for this worker to start: a return visit's html
+// comes as soon as a first visit's.
+function routes() {
+  return Object.keys(FILES).filter(name => !ICONS.includes(name)).map(name => ({
+    condition: {urlPattern: new URLPattern(name, registration.scope)}, source: {cacheName: KEPT}}));
+}
+
 addEventListener('install', event => {
   event.waitUntil(caches.open(KEPT).then(cache => Promise.all(Object.keys(FILES).map(name =>
     ICONS.includes(name) ? keep(cache, name, {cache: 'only-if-cached', mode: 'same-origin'}).catch(() => {})
                          : keep(cache, name, {cache: 'no-cache'}))))
+    .then(() => event.addRoutes && event.addRoutes(routes()))
     .catch(error => caches.delete(KEPT).then(() => { throw error; })));
 });
 

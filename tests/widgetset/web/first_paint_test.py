@@ -66,6 +66,14 @@ const r = frame.getBoundingClientRect();
 return {frame: [r.left, r.top, r.width, r.height], ratio: devicePixelRatio};
 """
 
+# Once the browser has asked for the program's script: when it did, and the
+# paints it has reported, by name, all from navigation.
+SCRIPT_ASKED = """
+const script = performance.getEntriesByType('resource').find(e => e.name.endsWith('/zhmi.js'));
+if (!script) return null;
+return {script: script.startTime, paints: performance.getEntriesByType('paint').map(e => [e.name, e.startTime])};
+"""
+
 # Calls back once the icon of the window that the selector names is decoded
 # and a frame has been painted after it: a complete image may be drawn a
 # frame later, which a busy machine shows.
@@ -222,6 +230,16 @@ class FirstPaintTest(HeldPageTest):
         self.assertIsNone(differ, "%s; the screenshots are %s and %s" % (differ, floor_shot, stand_in_shot))
         os.remove(floor_shot)
         os.remove(stand_in_shot)
+
+    # Nothing of the program is asked for until the browser has reported the
+    # stand-in's first paint, which the program's script would compete with.
+    def test_the_program_s_script_is_asked_for_once_the_first_paint_is_reported(self):
+        self.open_held()
+        asked = self.page.wait(SCRIPT_ASKED, 30)
+        self.assertTrue(asked["paints"], "the engine reported no paint")
+        first = min(at for _, at in asked["paints"])
+        self.assertGreaterEqual(asked["script"], first, "the script was asked for at %.1f ms, before the first "
+                                "paint reported, %r" % (asked["script"], asked["paints"]))
 
     # The program's window takes the stand-in's place: the page holds it
     # alone, and its button has the focus.

@@ -56,6 +56,15 @@ navigator.serviceWorker.getRegistration().then(async registration => done({
 # The build of the page shown: the hash its html names its script by, and
 # whether the script is the second build's.
 BUILD = "return [document.querySelector('script[src]').integrity, typeof zhmiSecondBuild !== 'undefined'];"
+# Where the engine tells how a worker's routes answered each load, the source
+# that answered each of the page's own files, by name; null where it does not.
+SOURCES = """
+if (!('workerFinalSourceType' in PerformanceResourceTiming.prototype)) return null;
+const loads = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
+return Object.fromEntries(loads.map(e => [e.name.split('/').pop(), e.workerFinalSourceType]));
+"""
+# The page's own files, which the worker keeps whole from its install on.
+ROUTED = ("zhmi.html", "zhmi.js", "zhmi.wasm")
 ICON_SHOWN = "const icon = document.querySelector('.zhmi-icon'); return icon.complete && icon.naturalWidth > 0;"
 ERROR = "const text = document.querySelector('dialog[open] .zhmi-error-text'); return text && text.textContent;"
 
@@ -171,6 +180,18 @@ class InstalledPageTest(unittest.TestCase):
                 self.assertIn("zhmi.svg", GoneHandler.asked)
                 unasked = LARGE_ICONS + (() if phone else (DENSE_TITLE_ICON,))
                 self.assertFalse(set(GoneHandler.asked) & set(unasked), GoneHandler.asked)
+
+    # A return visit's own files are answered from what the worker keeps by
+    # the browser itself, where it takes routes, without the worker started
+    # for them, so that the html comes as soon as from the network.
+    def test_a_return_visit_is_answered_from_what_the_worker_keeps_by_the_browser(self):
+        self.start()
+        self.open_kept()
+        sources = self.page.run(SOURCES)
+        if sources is None:
+            self.skipTest(engines.skip_for_the_platform(ENGINE, "the engine does not say how a worker's routes "
+                                                                "answered a load"))
+        self.assertEqual({name: sources.get(name) for name in ROUTED}, dict.fromkeys(ROUTED, "cache"), sources)
 
     # Loaded again with the network gone (DevTools' offline mode where the
     # engine has it, and a server that answers nothing), the page starts
