@@ -2,7 +2,7 @@
 """Measures the web page against its floor, bench/floor_web.html (the same
 window written by hand), in Debian's headless Chromium and Firefox ESR, and
 WebKitGTK where DISPLAY names an X server (through
-tests/widgetset/web/engines.py), and writes the report through
+scripts/lib/engines.py), and writes the report through
 bench/report.py and its templates.
 
 web_measure.py PAGE_DIR OUT.md [STARTUP_RUNS [CYCLE_RUNS]]: PAGE_DIR is the
