@@ -1,14 +1,18 @@
-"""What the web tests know of the program's page and how they read it: its
+"""What the web tests and the web benchmark know of the program's page and
+how they read it: its
 button, when the program (not the window the build wrote into the html) has
 shown it, the button's and the client area's bounds, and where the page
 places a window on a viewport too small for the form's place."""
 import math
 import os
+import re
 
-from facts import CAPTION, CYCLE_BOUNDS
+from facts import CAPTION, CLIENT, CYCLE_BOUNDS, PLACE
 from limits import CYCLE_S
 
-FLOOR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "bench", "floor_web.html")
+TOP = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+FLOOR = os.path.join(TOP, "bench", "floor_web.html")
+PAGE = os.path.join(TOP, "widgetset", "web", "page.html")
 
 BUTTON = ".zhmi-client button"
 PROGRAM_RAN = "return typeof zhmiPage === 'object' && zhmiPage.mainWindow !== 0;"
@@ -56,10 +60,19 @@ def placed(origin, view, size):
     return max(0, min(origin, math.floor(view - size)))
 
 
+def page_style():
+    """The page's own style sheet, which the floor's window is drawn by too."""
+    with open(PAGE, encoding="utf-8") as f:
+        return re.search(r"<style>\n(.*?)</style>", f.read(), re.S)[1]
+
+
 def write_floor(folder):
     """Writes into the folder the benchmark's floor, the page's window written
-    by hand, with the program's caption; the page's folder has its icons."""
+    by hand, with the page's style and the program's caption and place; the
+    page's folder has its icons."""
+    facts = {"@CAPTION@": CAPTION, "@STYLE@": page_style(), "@LEFT@": PLACE[0], "@TOP@": PLACE[1],
+             "@WIDTH@": CLIENT[0], "@HEIGHT@": CLIENT[1]}
     with open(FLOOR, encoding="utf-8") as f:
-        text = f.read().replace("@CAPTION@", CAPTION)
+        text = re.sub("|".join(facts), lambda m: str(facts[m[0]]), f.read())
     with open(os.path.join(folder, os.path.basename(FLOOR)), "w", encoding="utf-8") as f:
         f.write(text)
