@@ -17,7 +17,7 @@ import threading
 import unittest
 
 import engines
-from facts import PLACE, START
+from facts import PLACE as FORM_PLACE, START
 from limits import BROWSER_S, CLICK_S, PAGE_S, TOOL_S
 from page_server import Handler, PageServer
 from program_page import BUTTON, MAIN_HOLDS, PROGRAM_RAN, READ, READ_AFTER, placed, wait_for_tick_past, write_floor
@@ -281,9 +281,9 @@ class PhoneTest(HeldPageTest):
         self.open_held()
         where = self.page.run(PLACE)
         (width, height), (outer_width, outer_height) = where["view"], where["outer"]
-        self.assertEqual(where["place"], [placed(PLACE[0], width, outer_width),
-                                          placed(PLACE[1], height, outer_height)])
-        self.assertLess(where["place"][0], PLACE[0])
+        self.assertEqual(where["place"], [placed(FORM_PLACE[0], width, outer_width),
+                                          placed(FORM_PLACE[1], height, outer_height)])
+        self.assertLess(where["place"][0], FORM_PLACE[0])
         self.assertEqual(self.let_the_program_run()["frame"][:2], where["place"])
 
 
