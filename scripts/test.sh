@@ -24,7 +24,9 @@ again=build/reproducible-again
 # emulation, each of the 32-bit Windows suite's tests starts Wine anew. The
 # sanitizer's suite and the package's test wait for the Linux suite: they
 # drive real desktops too, whose compositors fall behind when many run at once.
-# The slow roots come first, so that what needs them is not kept waiting.
+# The steps start in the plan's order: the roots first, then the longest
+# chains. The source package's builds compile little and mostly install
+# packages, one at a time.
 python3 scripts/lib/steps.py build/steps "$@" <<EOF
 # step            | needs   | after                    | command
 roots.i386        | 0       | -                        | bash scripts/provision/i386-root.sh make
@@ -33,23 +35,23 @@ roots.debpkg12    | 0       | -                        | bash scripts/provision/
 roots.debpkg13    | 0       | -                        | bash scripts/provision/debpkg-roots.sh make trixie
 linux.build       | 4       | -                        | cmake --preset linux && cmake --build --preset linux
 linux.suite       | 4 clock | linux.build              | ctest --preset linux
-windows-x64.build | 2       | -                        | cmake --preset windows-x64 && cmake --build --preset windows-x64
 windows-x86.build | 2       | -                        | cmake --preset windows-x86 && cmake --build --preset windows-x86
-windows-x64       | 2 clock | windows-x64.build        | bash scripts/steps/windows.sh windows-x64
 windows-x86       | 4 clock | windows-x86.build roots.i386 | bash scripts/steps/windows.sh windows-x86
-web.build         | 2       | -                        | cmake --preset web && cmake --build --preset web
-web               | 4 clock | web.build                | bash scripts/steps/web.sh
-debian13.build    | 4       | roots.debian13           | bash tests/release/debian13.sh build
-debian13.suite    | 4 clock | debian13.build           | bash tests/release/debian13.sh suite
-debpkg12.build    | 4       | roots.debpkg12           | bash tests/release/debian_source.sh bookworm build
-debpkg13.build    | 4       | roots.debpkg13           | bash tests/release/debian_source.sh trixie build
 asan.build        | 4       | -                        | cmake --preset linux-asan && cmake --build --preset linux-asan
 asan              | 4 clock | asan.build [linux.suite] | bash scripts/steps/asan.sh
+web.build         | 2       | -                        | cmake --preset web && cmake --build --preset web
+web               | 4 clock | web.build                | bash scripts/steps/web.sh
+windows-x64.build | 2       | -                        | cmake --preset windows-x64 && cmake --build --preset windows-x64
+windows-x64       | 2 clock | windows-x64.build        | bash scripts/steps/windows.sh windows-x64
+debian13.build    | 4       | roots.debian13           | bash tests/release/debian13.sh build
+debian13.suite    | 4 clock | debian13.build           | bash tests/release/debian13.sh suite
+debpkg12.build    | 2       | roots.debpkg12           | bash tests/release/debian_source.sh bookworm build
+debpkg13.build    | 2       | roots.debpkg13           | bash tests/release/debian_source.sh trixie build
 linux.package     | 1 clock | linux.build [linux.suite] | bash tests/support/own_display.sh bash tests/release/package.sh
 debian13.package  | 1 clock | roots.debian13 linux.build [linux.package] | bash tests/release/debian13.sh package
 debpkg12.autopkgtest | 1 clock | debpkg12.build        | bash tests/release/debian_source.sh bookworm autopkgtest
 debpkg13.autopkgtest | 1 clock | debpkg13.build        | bash tests/release/debian_source.sh trixie autopkgtest
-debpkg.same       | 1       | linux.build debpkg12.build debpkg13.build | bash tests/release/same_packages.sh
+debpkg.same       | 1       | linux.build debpkg12.build debpkg13.build [linux.package] | bash tests/release/same_packages.sh
 fuzz              | 1       | -                        | bash tests/fuzz/run.sh
 again             | 2       | -                        | rm -rf $again && mkdir -p $again && bash tests/release/reproducible.sh --again $PWD/$again
 reproducible      | 2       | again [linux.package debian13.package windows-x64 windows-x86 web] | bash tests/release/reproducible.sh --compare $PWD/$again

@@ -7,5 +7,6 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 version=$(dpkg-parsechangelog -S Version)
 deb=zhmi_${version}_amd64.deb
+cmake --build --preset linux --target package >/dev/null
 python3 tests/release/same_package.py "build/linux/$deb" "build/debpkg/bookworm/$deb"
 python3 tests/release/same_package.py "build/debpkg/trixie/$deb" "build/debpkg/trixie-nocheck/$deb"
