@@ -204,38 +204,40 @@ class FirstPaintTest(HeldPageTest):
     def test_the_stand_in_looks_as_the_program_s_window_at_rest(self):
         stand_in = self.open_held()
         self.assert_focused(STAND_IN_BUTTON)
-        self.assertTrue(self.page.run_async(ICON_PAINTED, "#zhmi-standin"), "the stand-in's icon did not decode")
-        before = self.screenshot("stand-in")
+        before = self.painted("stand-in", "#zhmi-standin")
         window = self.let_the_program_run()
-        self.assertTrue(self.page.run_async(ICON_PAINTED, "main > section.zhmi-window"), "the program's icon did not decode")
-        after = self.screenshot("program")
+        after = self.painted("program", "main > section.zhmi-window")
         self.assertEqual(window["frame"], stand_in["frame"])
-        differ = differences(before, after, self.window_box(window), self.tolerance())
-        self.assertIsNone(differ, "%s; the screenshots are %s and %s" % (differ, before, after))
-        os.remove(before)
-        os.remove(after)
+        self.assert_alike(before, after, window)
 
     # The benchmark's floor, the same window written by hand, looks pixel for
     # pixel as the stand-in, and stands where it does.
     def test_the_floor_looks_as_the_stand_in(self):
         self.page.open(self.server.url + "floor_web.html")
         floor = self.page.wait(STAND_IN.replace("getElementById('zhmi-standin')", "querySelector('.floor')"), PAGE_S)
-        self.assertTrue(self.page.run_async(ICON_PAINTED, "section.floor"), "the floor's icon did not decode")
-        floor_shot = self.screenshot("floor")
+        floor_shot = self.painted("floor", "section.floor")
         stand_in = self.open_held()
-        self.assertTrue(self.page.run_async(ICON_PAINTED, "#zhmi-standin"), "the stand-in's icon did not decode")
-        stand_in_shot = self.screenshot("stand-in")
+        stand_in_shot = self.painted("stand-in", "#zhmi-standin")
         self.assertEqual(floor["frame"], stand_in["frame"])
-        differ = differences(floor_shot, stand_in_shot, self.window_box(stand_in), self.tolerance())
-        self.assertIsNone(differ, "%s; the screenshots are %s and %s" % (differ, floor_shot, stand_in_shot))
-        os.remove(floor_shot)
-        os.remove(stand_in_shot)
+        self.assert_alike(floor_shot, stand_in_shot, stand_in)
+
+    def painted(self, name, window):
+        """A screenshot named NAME once the icon of the WINDOW the selector names has decoded."""
+        self.assertTrue(self.page.run_async(ICON_PAINTED, window), f"the {name}'s icon did not decode")
+        return self.screenshot(name)
+
+    def assert_alike(self, first, second, window):
+        """The screenshots FIRST and SECOND are alike where WINDOW stands."""
+        differ = differences(first, second, self.window_box(window), self.tolerance())
+        self.assertIsNone(differ, "%s; the screenshots are %s and %s" % (differ, first, second))
+        os.remove(first)
+        os.remove(second)
 
     # Nothing of the program is asked for until the browser has reported the
     # stand-in's first paint, which the program's script would compete with.
     def test_the_program_s_script_is_asked_for_once_the_first_paint_is_reported(self):
         self.open_held()
-        asked = self.page.wait(SCRIPT_ASKED, 30)
+        asked = self.page.wait(SCRIPT_ASKED, PAGE_S)
         self.assertTrue(asked["paints"], "the engine reported no paint")
         first = min(at for _, at in asked["paints"])
         self.assertGreaterEqual(asked["script"], first, "the script was asked for at %.1f ms, before the first "
