@@ -246,7 +246,7 @@ def measure(engine, urls, startup_runs, cycle_runs):
 
 
 def floor_folder():
-    """A folder holding the floor with the program's caption written in."""
+    """A folder holding the floor with the page's style and the program's caption and place written in."""
     folder = tempfile.mkdtemp(prefix="zhmi-floor.")
     write_floor(folder)
     return folder
@@ -298,8 +298,10 @@ def engine_section(name, result, startup_runs, cycle_runs):
 
 def size_section(page, files):
     program_size = (sum(r[1] for r in files), sum(r[2] for r in files))
-    with open(os.path.join(HERE, "floor_web.html"), "rb") as f:
+    folder = floor_folder()
+    with open(os.path.join(folder, "floor_web.html"), "rb") as f:
         floor_data = f.read()
+    shutil.rmtree(folder)
     rows = [row("Transferred size, every file a first visit loads", program_size[0] / 1024, len(floor_data) / 1024,
                 "KiB"),
             row("Transferred size, gzip -9", program_size[1] / 1024, packed(floor_data) / 1024, "KiB",
