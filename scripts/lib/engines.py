@@ -19,7 +19,7 @@ import socket
 import sys
 import time
 
-from limits import BROWSER_S, CALL_S, HIT_S, POLL_S
+from limits import BROWSER_S, CALL_S, HIT_S, PAGE_S, POLL_S
 
 ENGINES = ("chromium", "firefox", "webkit")
 KEYS = {"Space": "\ue00d", "Enter": "\ue007", "Tab": "\ue004"}
@@ -52,7 +52,9 @@ HIT = "return zhmiHits > 0;"
 
 class Page:
     """What every engine's tab offers; each subclass drives one engine with
-    open(url), which waits for the load event; leave(), which leaves the page
+    open(url), which waits for the load event; open_parsed(url), which waits
+    only until the document is parsed, not for a script it asks for as it
+    loads; leave(), which leaves the page
     as a user who has done with it; run(body, *args) and
     run_async(body, *args); click(css), tap(css), drag(css, dx, dy, touch)
     and press(key), real input at the centre of the first element the
@@ -65,7 +67,7 @@ class Page:
 
     def can(self, feature):
         """Whether the engine can be driven so: "touch", "console", "preload", "no_cache", "devtools"
-        (Chromium's protocol: devtools(method, **params) and offline(gone))."""
+        (Chromium's protocol: devtools(method, **params) and offline(gone)), "parsed" (open_parsed)."""
         return feature in self.features
 
     def wait(self, body, limit, *args):

@@ -18,6 +18,19 @@ from engines import KEYS, EngineError, Page, await_port, free_port
 from limits import BROWSER_S
 
 
+# Whether the tab's document has loaded.
+LOADED = "return document.readyState === 'complete';"
+
+
+def eager(options):
+    """OPTIONS for a session whose commands wait for a document only until it
+    is parsed: with the normal strategy, a script the page is fetching holds
+    every command back, and open_parsed could not return before it comes.
+    WebKitGTK's driver holds a script's run back even so, until the load."""
+    options.page_load_strategy = "eager"
+    return options
+
+
 class WebDriverPage(Page):
     """A tab driven through WebDriver by Selenium (Debian's python3-selenium)."""
 
@@ -28,6 +41,10 @@ class WebDriverPage(Page):
         self.version = driver.capabilities.get("browserVersion", "")
 
     def open(self, url):
+        self.driver.get(url)
+        self.wait(LOADED, BROWSER_S)
+
+    def open_parsed(self, url):
         self.driver.get(url)
 
     def run(self, body, *args):
@@ -66,7 +83,7 @@ class WebDriverPage(Page):
 
 class ChromiumPage(WebDriverPage):
     name = "chromium"
-    features = ("touch", "console", "preload", "no_cache", "devtools")
+    features = ("touch", "console", "preload", "no_cache", "devtools", "parsed")
 
     def __init__(self, phone):
         options = webdriver.ChromeOptions()
@@ -82,7 +99,7 @@ class ChromiumPage(WebDriverPage):
                 "userAgent": "Mozilla/5.0 (Linux; Android 14) AppleWebKit/537.36 (KHTML, like Gecko) "
                              "Chrome/130.0 Mobile Safari/537.36"})
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-        super().__init__(webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options))
+        super().__init__(webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=eager(options)))
         self.logged = []
 
     LEVELS = {"SEVERE": "error", "WARNING": "warn", "INFO": "info", "DEBUG": "debug"}

@@ -50,8 +50,14 @@ def wait_for(limit, what, probe, done=bool):
 
 def retry(times, press, holds):
     """PRESS until HOLDS() is true after it, TIMES presses at most; returns
-    whether it held."""
-    return any(press() or holds() for _ in range(times))
+    whether it held. Each press that did not hold is said, so that a run
+    that passed on a later press shows it."""
+    for done in range(1, times + 1):
+        press()
+        if holds():
+            return True
+        print(f"not held after press {done} of {times}")
+    return False
 
 
 def holds_within(limit, probe, done=bool):

@@ -8,7 +8,6 @@ var zhmiPage = {
   errors: [],
   mainWindow: 0,
   standIn: null,
-  heldClicks: [],
   taken: new Set(),
 
   ready: function() { return typeof document === 'object' && document.body ? 1 : 0; },
@@ -182,18 +181,10 @@ var zhmiPage = {
 
   // The build writes into the html the window the program shows at start,
   // so that the browser paints it before the program has run; the program's
-  // window takes its elements. A click on one of its buttons, by the mouse or
-  // by a key, before the program has taken it, waits for the program.
-  holdStandInClicks: function() {
-    var standIn = document.getElementById('zhmi-standin');
-    if (!standIn) return;
-    zhmiPage.standIn = standIn;
-    zhmiPage.holding = function(event) {
-      var buttons = Array.prototype.slice.call(standIn.querySelectorAll('button'));
-      var at = buttons.indexOf(event.target.closest('button'));
-      if (at >= 0) zhmiPage.heldClicks.push(at);
-    };
-    standIn.addEventListener('click', zhmiPage.holding);
+  // window takes its elements. The page's loader holds the clicks on its
+  // buttons until then (zhmiHeld).
+  findStandIn: function() {
+    zhmiPage.standIn = document.getElementById('zhmi-standin');
   },
 
   // The first window shown is the stand-in's, taken whole where the program
@@ -202,13 +193,13 @@ var zhmiPage = {
   // main has returned, before the browser's next task. Without a window (an
   // error at start) the stand-in only goes.
   replaceStandIn: function(win) {
-    var standIn = zhmiPage.standIn, held = zhmiPage.heldClicks;
+    var standIn = zhmiPage.standIn;
     if (!standIn) return;
-    standIn.removeEventListener('click', zhmiPage.holding);
+    var held = self.zhmiHeld.clicks;
+    self.zhmiHeld.end();
     if (!win || win.frame !== standIn) standIn.remove();
     standIn.removeAttribute('id');
     zhmiPage.standIn = null;
-    zhmiPage.heldClicks = [];
     zhmiPage.taken.clear();
     if (!win || !held.length) return;
     var buttons = win.frame.querySelectorAll('button');
@@ -283,7 +274,7 @@ var zhmiPage = {
 
 addEventListener('resize', function() { zhmiPage.windows.forEach(zhmiPage.place); });
 Module['onExit'] = function() { if (zhmiPage.ready()) zhmiPage.ended(); };
-if (zhmiPage.ready()) zhmiPage.holdStandInClicks();
+if (zhmiPage.ready()) zhmiPage.findStandIn();
 
 // The page names its build's wasm by its hash, where the build wrote it in:
 // a wasm of another build is refused, and the page says so, rather than run

@@ -8,8 +8,17 @@
 // does a page hidden before its paint. The script and its wasm are named by
 // their hashes, so that the page runs only with the files of its own build.
 // The service worker that keeps them is registered once the script has run.
+// A click on a button of the window written into the html, by the mouse or
+// by a key, is held from the first paint on, for the program's page script
+// to give to the program's window once it takes the stand-in's place.
 (function() {
-  var started = false;
+  var started = false, standIn = document.getElementById('zhmi-standin');
+  function hold(event) {
+    var button = event.target.closest('button');
+    if (button) self.zhmiHeld.clicks.push(Array.prototype.indexOf.call(standIn.querySelectorAll('button'), button));
+  }
+  self.zhmiHeld = {clicks: [], end: function() { if (standIn) standIn.removeEventListener('click', hold); }};
+  if (standIn) standIn.addEventListener('click', hold);
   function start() {
     if (started) return;
     started = true;

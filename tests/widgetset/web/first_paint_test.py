@@ -1,8 +1,8 @@
 """The window the build writes into the page's html, which the browser paints
 before the program has run, and the program's own window taking its place,
 in one browser engine driven through engines.py. The test's server holds the
-program's wasm back until the test lets it through, so that the stand-in is
-seen, clicked and typed on before the program runs.
+program's script and wasm back until the test lets them through, so that the
+stand-in is seen, clicked and typed on before any of the program runs.
 
 first_paint_test.py ENGINE PAGE_DIR [SHOTS_DIR]: ENGINE is chromium, firefox
 or webkit (which needs DISPLAY), PAGE_DIR the page's folder (build/web/page);
@@ -111,28 +111,32 @@ def differences(first, second, box, tolerance):
 
 
 class HoldingHandler(Handler):
-    """Answers each request for the wasm once the test's gate is open. The
-    page's service worker is not served, so that no load of the page is
-    answered from what it keeps."""
+    """Answers each request for the program's script or wasm once the
+    test's gate is open. The page's service worker is not served, so that no
+    load of the page is answered from what it keeps."""
     gate = threading.Event()
     withheld = ("zhmi-sw.js",)
+    held = ()
 
     def answer(self, with_body):
-        if self.path.split("?", 1)[0] == "/zhmi.wasm":
-            # A test that fails before it lets the wasm through must not keep
+        if self.path.split("?", 1)[0] in self.held:
+            # A test that fails before it lets them through must not keep
             # the server's thread for ever: it is held as long as the browser
             # is given for a command, at most.
             self.gate.wait(BROWSER_S)
         try:
             super().answer(with_body)
         except (BrokenPipeError, ConnectionResetError):
-            pass  # The browser left the page while its wasm was held.
+            pass  # The browser left the page while they were held.
 
 
 class HeldPageTest(unittest.TestCase):
-    """The page in one tab of the engine, opened with its wasm held."""
+    """The page in one tab of the engine, opened with its script and wasm
+    held, or only its wasm where the engine cannot be driven before the
+    page's load, which the script holds back."""
     maxDiff = None
     phone = None
+    held = ("/zhmi.js", "/zhmi.wasm")
 
     @classmethod
     def setUpClass(cls):
@@ -140,6 +144,9 @@ class HeldPageTest(unittest.TestCase):
         write_floor(cls.floor)
         cls.server = PageServer(PAGE, cls.floor, handler=HoldingHandler)
         cls.page = engines.start(ENGINE, phone=cls.phone)
+        if not cls.page.can("parsed"):
+            cls.held = ("/zhmi.wasm",)
+        HoldingHandler.held = cls.held
         if cls.page.can("no_cache"):
             cls.page.no_cache()
         cls.shots = SHOTS or os.path.join(os.environ.get("TMPDIR", "/tmp"), "zhmi-first-paint")
@@ -155,12 +162,13 @@ class HeldPageTest(unittest.TestCase):
         HoldingHandler.gate.set()
 
     def open_held(self):
-        """Opens the page with its wasm held; returns the stand-in as STAND_IN reads it."""
+        """Opens the page with what the class holds held; returns the stand-in as STAND_IN reads it."""
         HoldingHandler.gate.clear()
-        self.page.open(self.server.url + "zhmi.html")
+        open_page = self.page.open_parsed if "/zhmi.js" in self.held else self.page.open
+        open_page(self.server.url + "zhmi.html")
         stand_in = self.page.wait(STAND_IN, PAGE_S)
         self.assertNotIn("missing", stand_in, "no stand-in on the page")
-        self.assertFalse(self.page.run(PROGRAM_RAN), "the program ran with its wasm held")
+        self.assertFalse(self.page.run(PROGRAM_RAN), "the program ran while held")
         return stand_in
 
     def assert_focused(self, css):
@@ -170,7 +178,7 @@ class HeldPageTest(unittest.TestCase):
             self.fail("%s has not the focus: %s has" % (css, self.page.run(FOCUS_IS_ON)))
 
     def let_the_program_run(self):
-        """Lets the wasm through; returns the program's window as PROGRAM_WINDOW reads it."""
+        """Lets what is held through; returns the program's window as PROGRAM_WINDOW reads it."""
         HoldingHandler.gate.set()
         self.page.wait(PROGRAM_RAN, PAGE_S)
         return self.page.wait(PROGRAM_WINDOW, PAGE_S)
@@ -237,6 +245,7 @@ class FirstPaintTest(HeldPageTest):
     # stand-in's first paint, which the program's script would compete with.
     def test_the_program_s_script_is_asked_for_once_the_first_paint_is_reported(self):
         self.open_held()
+        self.let_the_program_run()
         asked = self.page.wait(SCRIPT_ASKED, PAGE_S)
         self.assertTrue(asked["paints"], "the engine reported no paint")
         first = min(at for _, at in asked["paints"])
@@ -263,7 +272,7 @@ class FirstPaintTest(HeldPageTest):
                 self.open_held()
                 self.assert_focused(STAND_IN_BUTTON)
                 act()
-                self.assertFalse(self.page.run(PROGRAM_RAN), "the program ran with its wasm held")
+                self.assertFalse(self.page.run(PROGRAM_RAN), "the program ran while held")
                 self.let_the_program_run()
                 wait_for_tick_past(self.page, 2)
                 self.page.click(BUTTON)
@@ -274,6 +283,8 @@ class FirstPaintTest(HeldPageTest):
 class PhoneTest(HeldPageTest):
     """A phone's viewport, too narrow for the form's place."""
     phone = PHONE
+    # WebKitGTK's phone is a frame, whose opening waits for its load.
+    held = ("/zhmi.wasm",)
 
     # The stand-in is placed as the program places its window on a viewport
     # too narrow for the form's place: as far towards it as the frame and its
