@@ -28,6 +28,7 @@ import engines
 import report
 from facts import CYCLE_TICKS, INTERVAL_MS
 from devtools_listener import DevToolsListener
+from limits import PAGE_S
 from page_server import Handler, PageServer
 from program_page import write_floor
 
@@ -192,8 +193,13 @@ class FirstVisitHandler(Handler):
         super().answer(with_body)
 
 
-# Settles once the page's service worker is active, whether or not it controls the page.
-KEPT = "const done = arguments[arguments.length - 1]; navigator.serviceWorker.ready.then(() => done(true));"
+# Whether the page's service worker is active, whether or not it controls the
+# page, within the seconds given.
+KEPT = """
+const done = arguments[arguments.length - 1];
+navigator.serviceWorker.ready.then(() => done(true));
+setTimeout(() => done(false), arguments[0] * 1000);
+"""
 CONTROLLED = "return !!navigator.serviceWorker.controller;"
 
 
@@ -227,7 +233,8 @@ def keep(page, url):
     """Opens the page, and again once its service worker keeps it, which then
     controls that load and every later one."""
     page.open(url)
-    page.run_async(KEPT)
+    if not page.run_async(KEPT, PAGE_S):
+        raise engines.EngineError("%s: the page's service worker was not active within %s" % (page.name, PAGE_S))
     page.open(url)
     if not page.run(CONTROLLED):
         raise engines.EngineError("%s: the page's service worker did not control its second load" % page.name)
