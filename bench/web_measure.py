@@ -7,14 +7,18 @@ bench/report.py and its templates.
 
 web_measure.py PAGE_DIR OUT.md [STARTUP_RUNS [CYCLE_RUNS]]: PAGE_DIR is the
 page's folder (build/web/page), every file of which the page may load. Each
-start-up is a first visit from about:blank, the cache off and every file sent
-whole; in each engine the runs of the two pages alternate, so that whatever
-else the machine does falls on both alike. STARTUP_RUNS below 41 count as 41.
-Given a file of kept figures (RUNS.json) in their place, writes their report.
+start-up is from about:blank, the cache off, and is either a first visit,
+every file sent whole and no service worker served, or a return visit, the
+page's service worker controlling the load (each load is checked, and the run
+fails on one that is not). In each engine the loads of the two visits and
+the floor's alternate, so that whatever else the machine does falls on all
+alike. STARTUP_RUNS below 41 count as 41. Given a file of kept figures
+(RUNS.json) in their place, writes their report.
 """
 import gzip
 import json
 import os
+import random
 import shutil
 import statistics
 import sys
@@ -24,6 +28,7 @@ import engines
 import report
 from facts import CYCLE_TICKS, INTERVAL_MS
 from devtools_listener import DevToolsListener
+from limits import PAGE_S
 from page_server import Handler, PageServer
 from program_page import write_floor
 
@@ -43,7 +48,12 @@ NOT_LOADED = ("zhmi-32.png", "zhmi-192.png", "zhmi-512.png")
 # of fewer start-ups than this moves by a frame from one run to the next.
 MIN_STARTUPS = 41
 FCP_LIMIT = 1.05
-LCP_LIMIT = 1.1
+LCP_LIMIT = 1.05
+VISITS = {"first": "First visit", "return": "Return visit"}
+# Resamplings of the rounds for the interval of a median, and that interval's
+# share of them.
+RESAMPLINGS = 2000
+INTERVAL = 0.95
 
 # Put into every document before its own scripts: marks the moment the
 # program's run time is ready (its wasm compiled and instantiated, just before
@@ -63,7 +73,7 @@ new MutationObserver(function(records, observer) {
 # The largest paint is read once the page has been still for a while.
 STARTUP = """
 const done = arguments[arguments.length - 1];
-const times = {};
+const times = {controlled: !!(navigator.serviceWorker && navigator.serviceWorker.controller)};
 if (PerformanceObserver.supportedEntryTypes.includes('largest-contentful-paint')) {
   new PerformanceObserver(list => {
     for (const entry of list.getEntries()) times.lcp = entry.startTime;
@@ -105,7 +115,7 @@ button.click();
 STEPS = (
     ("html", "the page's html has arrived, the stand-in window in it"),
     ("fcp", "first contentful paint: the stand-in window with its caption and button"),
-    ("zhmi.js", "the program's script has arrived, asked for in the task after the first frame"),
+    ("zhmi.js", "the program's script has arrived, asked for once the browser reported the first paint"),
     ("zhmi.wasm", "the program's wasm has arrived, asked for by the script"),
     ("runtime", "the wasm is compiled and instantiated, the run time is ready"),
     ("shown", "main has created the form from its stream, its window made of the stand-in's elements"),
@@ -183,17 +193,51 @@ class FirstVisitHandler(Handler):
         super().answer(with_body)
 
 
+# Whether the page's service worker is active, whether or not it controls the
+# page, within the seconds given.
+KEPT = """
+const done = arguments[arguments.length - 1];
+navigator.serviceWorker.ready.then(() => done(true));
+setTimeout(() => done(false), arguments[0] * 1000);
+"""
+CONTROLLED = "return !!navigator.serviceWorker.controller;"
+
+
 def startup(page, url, listener=None):
     """One start-up from about:blank, a page of no origin, so that each load
-    is a navigation from the same place to a renderer of its own."""
+    is a navigation from the same place to a renderer of its own. Where a
+    listener traces the load, its paints are the trace's, to the microsecond,
+    and the page's own readings are kept beside them."""
     page.open("about:blank")
     if listener:
-        listener.clear()
+        listener.trace()
     page.open(url)
     times = page.run_async(STARTUP)
     if listener:
-        times["fcp_devtools"] = listener.first_paint(url)
+        times.update({key + "_page": times[key] for key in ("fcp", "lcp") if key in times})
+        times.update(listener.paints(url))
     return times
+
+
+def checked(times, engine, visit, side):
+    """The times of a load, which a service worker controlled if and only if
+    it was the program's page on a return visit."""
+    wanted = visit == "return" and side == "program"
+    if times["controlled"] != wanted:
+        raise engines.EngineError("%s: a load of the %s on the %s visit was %s by a service worker" % (
+            engine, side, visit, "not controlled" if wanted else "controlled"))
+    return times
+
+
+def keep(page, url):
+    """Opens the page, and again once its service worker keeps it, which then
+    controls that load and every later one."""
+    page.open(url)
+    if not page.run_async(KEPT, PAGE_S):
+        raise engines.EngineError("%s: the page's service worker was not active within %s" % (page.name, PAGE_S))
+    page.open(url)
+    if not page.run(CONTROLLED):
+        raise engines.EngineError("%s: the page's service worker did not control its second load" % page.name)
 
 
 def cycle(page, url):
@@ -223,20 +267,24 @@ def size_table(title, rows):
                         right=(1, 2))
 
 
-def measure(engine, urls, startup_runs, cycle_runs):
-    """The start-ups and cycles of the program's page and the floor's in one
-    engine, alternating, after one start-up of each that is not counted."""
+def measure(engine, visits, startup_runs, cycle_runs):
+    """The start-ups of the program's page and the floor's on each visit, and
+    the first visit's cycles, in one engine, alternating, after one start-up
+    of each that is not counted."""
     page = start_engine(engine)
     listener = DevToolsListener(page) if page.can("devtools") else None
     try:
-        for url in urls.values():
-            startup(page, url)
-        starts, cycles = {side: [] for side in urls}, {side: [] for side in urls}
+        keep(page, visits["return"]["program"])
+        loads = [(visit, side, url) for visit, urls in visits.items() for side, url in urls.items()]
+        for visit, side, url in loads:
+            checked(startup(page, url), engine, visit, side)
+        starts = {visit: {side: [] for side in urls} for visit, urls in visits.items()}
         for _ in range(startup_runs):
-            for side, url in urls.items():
-                starts[side].append(startup(page, url, listener))
+            for visit, side, url in loads:
+                starts[visit][side].append(checked(startup(page, url, listener), engine, visit, side))
+        cycles = {side: [] for side in visits["first"]}
         for _ in range(cycle_runs):
-            for side, url in urls.items():
+            for side, url in visits["first"].items():
                 cycles[side].append(cycle(page, url))
         return {"starts": starts, "cycles": cycles, "version": page.version}
     finally:
@@ -258,26 +306,63 @@ def medians(runs, key):
     return statistics.median(values) if values else None
 
 
-def engine_section(name, result, startup_runs, cycle_runs):
-    starts, cycles = result["starts"], result["cycles"]
+def resampled(rounds, statistic):
+    """The INTERVAL of the statistic over RESAMPLINGS draws of the rounds, as
+    (low, high); a draw picks each round's loads together, so that a ratio's
+    two sides stay paired as they were measured."""
+    draw = random.Random(0)
+    estimates = sorted(statistic([draw.randrange(rounds) for _ in range(rounds)]) for _ in range(RESAMPLINGS))
+    tail = int((1 - INTERVAL) / 2 * RESAMPLINGS)
+    return estimates[tail], estimates[-1 - tail]
 
-    def start(side, key):
-        return medians(starts[side], key)
+
+def median_of(values):
+    return lambda picks: statistics.median(values[i] for i in picks)
+
+
+def paint_row(name, program, floor, limit=None):
+    """A row of a paint's medians over the rounds and their ratio, each with its interval."""
+    rounds = len(program)
+    ratio = statistics.median(program) / statistics.median(floor)
+    low, high = resampled(rounds, lambda picks: median_of(program)(picks) / median_of(floor)(picks))
+    cells = [name] + ["%.1f ms (%.1f–%.1f)" % (statistics.median(side), *resampled(rounds, median_of(side)))
+                      for side in (program, floor)] + ["%.2f × (%.2f–%.2f)" % (ratio, low, high)]
+    return cells + (["≤ %.2f ×" % limit, report.verdict(ratio <= limit)] if limit else ["", ""])
+
+
+def series(runs, key):
+    """The key's value in each run, or None where a run lacks it."""
+    return [run[key] for run in runs] if all(key in run for run in runs) else None
+
+
+def visit_rows(title, starts):
+    def paint(key):
+        return series(starts["program"], key), series(starts["floor"], key)
+
+    rows = [paint_row(title + ": navigation to first contentful paint", *paint("fcp"), limit=FCP_LIMIT)]
+    if paint("fcp_page")[0]:
+        rows.append(paint_row(title + ": the same loads' first paint as the page reads it, to 4 ms",
+                              *paint("fcp_page")))
+    if paint("lcp")[0]:
+        rows.append(paint_row(title + ": navigation to largest contentful paint", *paint("lcp"), limit=LCP_LIMIT))
+        rows.append([title + ": loads whose largest contentful paint was their first"] +
+                    ["%d of %d" % (sum(r["lcp"] == r["fcp"] for r in starts[side]), len(starts[side]))
+                     for side in ("program", "floor")] + ["", "", ""])
+    return rows
+
+
+def step_time(runs, key):
+    value = medians(runs, key)
+    return "" if value is None else "%.1f ms" % value
+
+
+def engine_section(name, result, cycle_runs):
+    starts, cycles = result["starts"], result["cycles"]
 
     def median(side, key):
         return medians(cycles[side], key)
 
-    fcp = start("program", "fcp") / start("floor", "fcp")
-    rows = [row("Navigation to first contentful paint (median of %d)" % startup_runs, start("program", "fcp"),
-                start("floor", "fcp"), "ms", limit=("≤ %.2f ×" % FCP_LIMIT, fcp <= FCP_LIMIT))]
-    if start("program", "fcp_devtools") is not None:
-        rows.append(row("The same loads' first contentful paint from the document's request, as DevTools notes it",
-                        start("program", "fcp_devtools"), start("floor", "fcp_devtools"), "ms"))
-    if start("program", "lcp") is not None:
-        lcp = start("program", "lcp") / start("floor", "lcp")
-        rows.append(row("Navigation to largest contentful paint (median of %d)" % startup_runs,
-                        start("program", "lcp"), start("floor", "lcp"), "ms",
-                        limit=("≤ %.2f ×" % LCP_LIMIT, lcp <= LCP_LIMIT)))
+    rows = [r for visit, title in VISITS.items() for r in visit_rows(title, starts[visit])]
     rows += [
         row("Click to first tick (median of %d)" % cycle_runs, median("program", "first"), median("floor", "first"), "ms"),
         row("Tick interval mean (median of %d cycles)" % cycle_runs, median("program", "mean"), median("floor", "mean"),
@@ -289,11 +374,13 @@ def engine_section(name, result, startup_runs, cycle_runs):
         row("Intervals over 75 ms in a cycle, each a stall of the machine (median)",
             median("program", "stalls"), median("floor", "stalls"), "", "%d"),
     ]
-    steps = [(what, "%.1f ms" % start("program", key)) for key, what in STEPS if start("program", key) is not None]
+    steps = [[what] + [step_time(starts[visit]["program"], key) for visit in VISITS] for key, what in STEPS
+             if medians(starts["first"]["program"], key) is not None]
+    floor = starts["first"]["floor"]
     return report.render("web_engine.md", title="%s %s" % (TITLES[name], result["version"]),
                          figures=report.table(HEAD, rows, right=(1, 2, 3)),
-                         floor_html="%.1f" % start("floor", "html"), floor_fcp="%.1f" % start("floor", "fcp"),
-                         steps=report.table(("Step", "At"), steps, right=(1,)))
+                         floor_html="%.1f" % medians(floor, "html"), floor_fcp="%.1f" % medians(floor, "fcp"),
+                         steps=report.table(("Step",) + tuple(VISITS.values()), steps, right=(1, 2)))
 
 
 def size_section(page, files):
@@ -321,13 +408,16 @@ def run_all(page, startup_runs, cycle_runs):
     """Every engine's runs; their figures are also kept in a file of their
     own, so that a report that cannot be written loses no run."""
     floor = floor_folder()
-    server = PageServer(page, floor, handler=FirstVisitHandler)
+    first, kept = PageServer(page, floor, handler=FirstVisitHandler), PageServer(page)
     load = [os.getloadavg()[0]]
     try:
-        urls = {"program": server.url + "zhmi.html", "floor": server.url + "floor_web.html"}
-        results = {"engines": {name: measure(name, urls, startup_runs, cycle_runs) for name in ENGINES}}
+        floor_url = first.url + "floor_web.html"
+        visits = {"first": {"program": first.url + "zhmi.html", "floor": floor_url},
+                  "return": {"program": kept.url + "zhmi.html", "floor": floor_url}}
+        results = {"engines": {name: measure(name, visits, startup_runs, cycle_runs) for name in ENGINES}}
     finally:
-        server.stop()
+        first.stop()
+        kept.stop()
         shutil.rmtree(floor, ignore_errors=True)
     results["load"] = load + [os.getloadavg()[0]]
     with tempfile.NamedTemporaryFile("w", prefix="zhmi-web-measure.", suffix=".json", delete=False) as f:
@@ -339,13 +429,14 @@ def run_all(page, startup_runs, cycle_runs):
 
 def write_report(page, out, results):
     measured = results["engines"]
-    startup_runs = len(next(iter(measured.values()))["starts"]["program"])
+    startup_runs = len(next(iter(measured.values()))["starts"]["first"]["program"])
     cycle_runs = len(next(iter(measured.values()))["cycles"]["program"])
     first_visit = [r for r in file_sizes(page) if r[0] not in NOT_LOADED]
-    parts = [report.render("performance_web.md", runs=startup_runs,
+    parts = [report.render("performance_web.md", runs=startup_runs, interval="%g" % (INTERVAL * 100),
+                           resamplings=RESAMPLINGS,
                            engines=", ".join(TITLES[name] for name in measured),
                            load="%.1f at the start and %.1f at the end" % tuple(results["load"]))]
-    parts += [engine_section(name, measured[name], startup_runs, cycle_runs) for name in measured]
+    parts += [engine_section(name, measured[name], cycle_runs) for name in measured]
     parts += [report.render(name) for name in ("web_stalls.md", "web_first_frame.md", "web_harnesses.md")]
     parts += [size_section(page, first_visit), report.render("web_build_options.md")]
     text = "\n".join(parts)

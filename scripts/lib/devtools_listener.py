@@ -1,12 +1,12 @@
 """A second client of a Chromium tab's DevTools protocol, beside the
-chromedriver that drives the tab, that only listens: the times the browser
-itself notes of a load, on its own clock, where a script in the page reads
-the page's. The benchmark reads both of each load, so that the two can be
-seen to agree.
+chromedriver that drives the tab, that only traces its loads: the times the
+browser itself notes of a load, on its own clock and to the microsecond,
+where a script in the page reads the page's, which Chromium rounds to 4 ms.
+The benchmark reads both of each load, so that the two can be seen to agree.
 
     listener = DevToolsListener(chromium_page)
-    listener.clear(); chromium_page.open(url)
-    listener.first_paint(url)   # ms from the document's request to its first contentful paint
+    listener.trace(); chromium_page.open(url)
+    listener.paints(url)   # {"fcp": ms, "lcp": ms} from the navigation's start
 """
 import json
 import time
@@ -16,6 +16,11 @@ import websocket
 
 from engines import EngineError
 from limits import BROWSER_S, POLL_S
+
+# The trace's categories that hold a load's start and its paints, and the
+# names of its paints' events.
+TRACED = ("loading", "blink.user_timing")
+PAINTS = {"firstContentfulPaint": "fcp", "largestContentfulPaint::Candidate": "lcp"}
 
 
 class DevToolsListener:
@@ -27,9 +32,6 @@ class DevToolsListener:
         self.socket = websocket.create_connection(url, timeout=BROWSER_S, suppress_origin=True)
         self.last_id = 0
         self.events = []
-        for method, params in (("Network.enable", {}), ("Page.enable", {}),
-                               ("Page.setLifecycleEventsEnabled", {"enabled": True})):
-            self.call(method, **params)
 
     def call(self, method, **params):
         self.last_id += 1
@@ -54,21 +56,36 @@ class DevToolsListener:
         finally:
             self.socket.settimeout(BROWSER_S)
 
-    def first_paint(self, url):
-        """Milliseconds from the request of the document at url to its first
-        contentful paint, as the browser notes them, since clear()."""
+    def trace(self):
+        """Starts a trace of the tab's loading, which paints() ends."""
+        self.clear()
+        self.call("Tracing.start", transferMode="ReportEvents",
+                  traceConfig={"includedCategories": list(TRACED), "excludedCategories": ["*"]})
+
+    def traced(self):
+        """The events of the trace since trace(), once it has ended."""
+        self.call("Tracing.end")
         deadline = time.monotonic() + BROWSER_S
-        while time.monotonic() < deadline:
-            requests = [e["params"] for e in self.events if e.get("method") == "Network.requestWillBeSent" and
-                        e["params"].get("type") == "Document" and e["params"]["request"]["url"] == url]
-            if requests:
-                loader = requests[-1]["loaderId"]
-                paints = [e["params"]["timestamp"] for e in self.events if e.get("method") == "Page.lifecycleEvent" and
-                          e["params"]["name"] == "firstContentfulPaint" and e["params"]["loaderId"] == loader]
-                if paints:
-                    return (paints[0] - requests[-1]["timestamp"]) * 1000
-            self.drain(0.1)
-        raise EngineError("chromium: DevTools noted no first contentful paint of %s within %s" % (url, BROWSER_S))
+        while not any(e.get("method") == "Tracing.tracingComplete" for e in self.events):
+            if time.monotonic() > deadline:
+                raise EngineError("chromium: DevTools did not end its trace within %s" % BROWSER_S)
+            self.drain(POLL_S)
+        return [event for e in self.events if e.get("method") == "Tracing.dataCollected" for event in e["params"]["value"]]
+
+    def paints(self, url):
+        """Milliseconds from the start of the navigation to url to its first
+        and to its largest contentful paint, on the browser's clock, since trace()."""
+        events = self.traced()
+        starts = [e for e in events if e["name"] == "navigationStart" and
+                  e["args"]["data"].get("documentLoaderURL") == url]
+        if not starts:
+            raise EngineError("chromium: the trace holds no navigation to %s" % url)
+        navigation, start = starts[-1]["args"]["data"]["navigationId"], starts[-1]["ts"]
+        ours = [e for e in events if e["name"] in PAINTS and e["args"].get("data", {}).get("navigationId") == navigation]
+        times = {key: [e["ts"] for e in ours if e["name"] == name] for name, key in PAINTS.items()}
+        if not times["fcp"]:
+            raise EngineError("chromium: the trace holds no first contentful paint of %s" % url)
+        return {"fcp": (times["fcp"][0] - start) / 1000, "lcp": (max(times["lcp"] or times["fcp"]) - start) / 1000}
 
     def close(self):
         self.socket.close()
