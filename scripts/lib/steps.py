@@ -15,18 +15,26 @@ steps share them among themselves, and the clock steps share twice as many:
 a clock step's tests mostly wait for what they drive to show something, and
 take about half a core a slot (a suite of four slots took 1 to 1.3 cores,
 measured as its CPU time over its wall time). So a clock step never waits
-for a build, none runs beside more clock steps than the cores serve, and
-the load stays within twice the cores. A step is started only while the
-running steps of its kind leave room for its cores, in the plan's order; one
-that needs more than there are takes them all. With
+for a build, and none runs beside more clock steps than the cores serve. A
+step is started only while the running steps of its kind leave room for its
+cores, in the plan's order; one that needs more than there are takes them
+all. Some steps load the machine beyond their cores (browsers, emulation,
+a disk's writes), so a step is also held while the plan's own one-minute
+load (its processes' threads running, ready or in a disk's wait, averaged
+as the kernel does), the cores of the steps begun within the last minute,
+which that average does not show yet, and its own cores would pass twice
+the cores, unless nothing else runs. With
 STEP... only those steps run, with the steps they need; --list lists the plan.
 
 A step's output goes to LOG_DIR/NAME.log and is printed whole when it ends, so
 that the output of steps that ran at once is not mixed. A step after one
 that failed is not run. At the end a table gives each step's wall and CPU
-time, then the highest and mean one-minute load and the critical path; the
+time, then the highest and mean one-minute load, the machine's and the
+plan's own, and the critical path; the
 status is 1 if any step failed or was not run.
 """
+import glob
+import math
 import os
 import re
 import signal
@@ -36,7 +44,10 @@ import threading
 import time
 
 LOAD_SAMPLE_SECONDS = 5
+# The kernel's weight of its one-minute load's last value, sampled as often.
+LOAD_DECAY = math.exp(-LOAD_SAMPLE_SECONDS / 60)
 CLOCK_SLOTS_PER_CORE = 2
+LOAD_PER_CORE = 2
 
 
 class Step:
@@ -99,29 +110,59 @@ def machine_cores():
     return int(os.environ.get("ZHMI_CORES") or len(os.sched_getaffinity(0)))
 
 
+def after_paren(path):
+    """The fields of a /proc stat file after the command's name, or None once it is gone."""
+    try:
+        with open(path) as f:
+            return f.read().rpartition(")")[2].split()
+    except OSError:
+        return None
+
+
+def loading_threads(root):
+    """How many threads of ROOT's descendants the kernel's load counts:
+    running, ready to, or in a disk's wait."""
+    children = {}
+    for stat in glob.glob("/proc/[0-9]*/stat"):
+        fields = after_paren(stat)
+        if fields:
+            children.setdefault(int(fields[1]), []).append(stat.split("/")[2])
+    todo, count = list(children.get(root, [])), 0
+    while todo:
+        pid = todo.pop()
+        todo += children.get(int(pid), [])
+        count += sum((after_paren(t) or ["S"])[0] in ("R", "D") for t in glob.glob(f"/proc/{pid}/task/*/stat"))
+    return count
+
+
 class Load:
-    """The one-minute load, sampled while the plan runs."""
+    """The one-minute load, the machine's and the plan's own, sampled while
+    the plan runs; OWN is the plan's latest."""
 
     def __init__(self):
-        self.samples, self.done = [], threading.Event()
+        self.machine, self.plan, self.own, self.done = [], [], 0.0, threading.Event()
         threading.Thread(target=self.sample, daemon=True).start()
 
     def sample(self):
         while not self.done.wait(LOAD_SAMPLE_SECONDS):
             with open("/proc/loadavg") as f:
-                self.samples.append(float(f.read().split()[0]))
+                self.machine.append(float(f.read().split()[0]))
+            self.own = self.own * LOAD_DECAY + loading_threads(os.getpid()) * (1 - LOAD_DECAY)
+            self.plan.append(self.own)
 
     def summary(self):
         self.done.set()
-        if not self.samples:
+        if not self.machine:
             return "no load sampled"
-        return f"highest {max(self.samples):.1f}, mean {sum(self.samples) / len(self.samples):.1f}"
+        said = (f"highest {max(v):.1f}, mean {sum(v) / len(v):.1f}" for v in (self.machine, self.plan))
+        return "the machine's {}; the plan's own {}".format(*said)
 
 
 class Run:
     def __init__(self, steps, log_dir, cores):
         self.steps, self.log_dir, self.cores = steps, log_dir, cores
         self.start = time.monotonic()
+        self.load = None
         for step in steps.values():
             step.cores = min(step.cores, cores)
 
@@ -158,6 +199,16 @@ class Run:
     def free_cores(self, clock):
         return self.cores * (CLOCK_SLOTS_PER_CORE if clock else 1) - sum(s.cores for s in self.steps.values() if s.outcome == "running" and s.clock == clock)
 
+    def overloaded(self, step):
+        """Whether the plan's own load, with the cores of the steps begun
+        within its last minute, which it does not show yet, and STEP's would
+        pass the bound, while another step runs."""
+        running = [s for s in self.steps.values() if s.outcome == "running"]
+        if self.load is None or not running:
+            return False
+        unseen = sum(s.cores for s in running if self.elapsed() - s.began < 60)
+        return self.load.own + unseen + step.cores > LOAD_PER_CORE * self.cores
+
     def settle(self, step):
         """Starts STEP if every step it needs has passed, those it is only
         ordered after are done, and its cores are free; or marks it not run
@@ -172,7 +223,7 @@ class Run:
             return False
         if step.ready is None:
             step.ready = self.elapsed()
-        if step.cores > self.free_cores(step.clock):
+        if step.cores > self.free_cores(step.clock) or self.overloaded(step):
             return False
         self.begin(step)
         return True
@@ -183,17 +234,20 @@ class Run:
             pass
 
     def go(self):
-        load = Load()
+        self.load = Load()
         while True:
             self.start_ready()
             running = [s for s in self.steps.values() if s.outcome == "running"]
             if not running:
                 break
-            pid, status, usage = os.wait4(-1, 0)
+            # Looked at every second, for a step held while the load was high.
+            pid, status, usage = os.wait4(-1, os.WNOHANG)
+            if not pid:
+                time.sleep(1)
             step = next((s for s in running if s.process.pid == pid), None)
             if step:
                 self.finish(step, os.waitstatus_to_exitcode(status), usage)
-        self.table(load.summary())
+        self.table(self.load.summary())
         return all(s.outcome == "passed" for s in self.steps.values())
 
     def table(self, load):
@@ -217,7 +271,7 @@ class Run:
         while step:
             wait = step.began - step.ready
             chain.append(f"{step.name} {clock(step.began)}+{clock(step.took)}"
-                         + (f" (waited {clock(wait)} for cores)" if wait >= 1 else ""))
+                         + (f" (waited {clock(wait)} for cores or load)" if wait >= 1 else ""))
             before = [self.steps[n] for n in step.needs + step.orders if n in self.steps]
             before = [s for s in before if s.took is not None]
             step = max(before, key=lambda s: s.began + s.took, default=None)

@@ -23,12 +23,17 @@ pack   | 1       | root build [asan] | pack
 
 class Recorded(steps.Run):
     def begin(self, step):
-        step.outcome = "running"
+        step.outcome, step.began = "running", self.elapsed()
         self.started.append(step.name)
 
     def end(self, name, outcome="passed"):
         self.steps[name].outcome = outcome
         self.start_ready()
+
+
+class Load:
+    def __init__(self, own):
+        self.own = own
 
 
 def run(cores, names=()):
@@ -60,6 +65,32 @@ class Scheduling(unittest.TestCase):
                 for name in ended:
                     runner.end(name)
                 self.assertEqual(runner.started, started)
+
+    def test_a_step_is_held_while_the_plan_s_own_load_and_its_cores_pass_twice_the_cores(self):
+        # Once the build has ended, the root runs, begun within the minute
+        # (1 core); the suite and web take 2 cores, the phone 1, against 16.
+        cases = [  # the plan's own load, and what has started by then
+            (0.0, ["root", "build", "suite", "web", "phone"]),
+            (10.0, ["root", "build", "suite", "web", "phone"]),
+            (11.0, ["root", "build", "suite", "web"]),
+            (13.0, ["root", "build", "suite"]),
+            (14.0, ["root", "build", "phone"]),
+            (15.5, ["root", "build"]),
+        ]
+        for own, started in cases:
+            with self.subTest(own=own):
+                runner = run(8)
+                runner.load = Load(own)
+                runner.end("build")
+                self.assertEqual(runner.started, started)
+
+    def test_a_step_is_started_whatever_the_load_when_nothing_else_runs(self):
+        runner = run(8, ["build"])
+        runner.load = Load(40.0)
+        runner.steps["build"].outcome = "waiting"
+        runner.started = []
+        runner.start_ready()
+        self.assertEqual(runner.started, ["build"])
 
     def test_a_step_needing_more_cores_than_there_are_takes_them_all(self):
         runner = run(1)
