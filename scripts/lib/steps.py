@@ -23,7 +23,8 @@ a disk's writes), so a step is also held while the plan's own one-minute
 load (its processes' threads running, ready or in a disk's wait, averaged
 as the kernel does), the cores of the steps begun within the last minute,
 which that average does not show yet, and its own cores would pass twice
-the cores, unless nothing else runs. With
+the cores, unless nothing else runs; while one is held so, no step after
+it in the plan starts. With
 STEP... only those steps run, with the steps they need; --list lists the plan.
 
 A step's output goes to LOG_DIR/NAME.log and is printed whole when it ends, so
@@ -223,12 +224,18 @@ class Run:
             return False
         if step.ready is None:
             step.ready = self.elapsed()
-        if step.cores > self.free_cores(step.clock) or self.overloaded(step):
+        if step.cores > self.free_cores(step.clock):
+            return False
+        # Under load the plan's order holds: a smaller step after one held
+        # would otherwise keep taking what the load leaves.
+        self.held_by_load = self.held_by_load or self.overloaded(step)
+        if self.held_by_load:
             return False
         self.begin(step)
         return True
 
     def start_ready(self):
+        self.held_by_load = False
         # A step marked not run may leave the steps after it to be marked too.
         while any([self.settle(s) for s in self.steps.values() if s.outcome == "waiting"]):
             pass

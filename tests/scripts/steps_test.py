@@ -74,7 +74,7 @@ class Scheduling(unittest.TestCase):
             (10.0, ["root", "build", "suite", "web", "phone"]),
             (11.0, ["root", "build", "suite", "web"]),
             (13.0, ["root", "build", "suite"]),
-            (14.0, ["root", "build", "phone"]),
+            (14.0, ["root", "build"]),
             (15.5, ["root", "build"]),
         ]
         for own, started in cases:
