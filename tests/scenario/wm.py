@@ -24,6 +24,8 @@ class SessionWM(Openbox):
 
     command = []
     wm_name = None
+    # Root window properties it sets only once it takes windows, beside its check window's name.
+    ready_properties = ()
     # GSettings given to the window manager, by schema path and key, in the
     # keyfile backend's form; none leaves every key at its default.
     settings = {}
@@ -43,8 +45,9 @@ class SessionWM(Openbox):
         # dbus-run-session ends without the session's bus, which keeps
         # running, and with it the services it started.
         guard.callback(end_family, self.wm)
-        wait_for(COMPOSITOR_S, f"{self.command[0]} managing the display, its check window named \"{self.wm_name}\"",
-                 self.manager, lambda name: name == f'"{self.wm_name}"')
+        wait_for(COMPOSITOR_S, f"{self.command[0]} managing the display, its check window named \"{self.wm_name}\""
+                 + "".join(f", {name} set" for name in self.ready_properties), self.readiness,
+                 lambda seen: seen[0] == f'"{self.wm_name}"' and all(seen[1:]))
 
     def write_settings(self):
         folder = os.path.join(self.folder, "glib-2.0", "settings")
@@ -52,6 +55,10 @@ class SessionWM(Openbox):
         with open(os.path.join(folder, "keyfile"), "w") as keyfile:
             for path, keys in self.settings.items():
                 keyfile.write(f"[{path}]\n" + "".join(f"{key}={value}\n" for key, value in keys.items()))
+
+    def readiness(self):
+        """The window manager's name, then each of ready_properties, as the display holds them."""
+        return (self.manager(), *map(root_property, self.ready_properties))
 
     def manager(self):
         """The name of the window manager on the display, as it says it."""
