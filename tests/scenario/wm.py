@@ -15,10 +15,10 @@ held down did not turn the button's face to its pressed colour, as a press
 import os
 import subprocess
 
-from desktop import exited, tail, wait_for
-from limits import COMPOSITOR_S
+from desktop import exited, holds_within, tail, wait_for
+from limits import COMPOSITOR_S, END_S
 from openbox import Openbox
-from x11 import BareX, end_family, root_property, x
+from x11 import BareX, root_property, x
 
 
 class SessionWM(Openbox):
@@ -50,9 +50,7 @@ class SessionWM(Openbox):
         with open(self.log, "w") as log:
             self.wm = subprocess.Popen(["dbus-run-session", "--", *self.command], env=env, stdin=subprocess.DEVNULL,
                                        stdout=log, stderr=subprocess.STDOUT)
-        # dbus-run-session ends without the session's bus, which keeps
-        # running, and with it the services it started.
-        guard.callback(end_family, self.wm)
+        guard.callback(self.end_session)
         wait_for(COMPOSITOR_S, f"{self.command[0]} managing the display, its check window named \"{self.wm_name}\""
                  + "".join(f", {name} set" for name in self.ready_properties), self.readiness,
                  lambda seen: seen[0] == f'"{self.wm_name}"' and all(seen[1:]))
@@ -63,6 +61,32 @@ class SessionWM(Openbox):
         with open(os.path.join(folder, "keyfile"), "w") as keyfile:
             for path, keys in self.settings.items():
                 keyfile.write(f"[{path}]\n" + "".join(f"{key}={value}\n" for key, value in keys.items()))
+
+    def session(self):
+        """The processes of the window manager's session, told by its home
+        in their environment: dbus-run-session ends without its bus, and the
+        services the bus started (Xfconf's, the accessibility bus) run apart
+        from both, writing in the home until they end."""
+        mark = f"HOME={self.folder}".encode()
+        found = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{pid}/environ", "rb") as environ:
+                    if mark in environ.read().split(b"\0"):
+                        found.append(pid)
+            except OSError:
+                pass
+        return found
+
+    def end_session(self):
+        """Ends the session's processes, killing those that outlive a TERM
+        by END_S, before its home is removed."""
+        for signal in ("TERM", "KILL"):
+            subprocess.run(["kill", f"-{signal}", *self.session()], capture_output=True)
+            self.wm.poll()
+            if holds_within(END_S, self.session, lambda pids: not pids):
+                break
+        self.wm.wait()
 
     def readiness(self):
         """The window manager's name, then each of ready_properties, as the display holds them."""

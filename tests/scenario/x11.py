@@ -33,20 +33,6 @@ def family(pid):
     return [pid] + [p for child in children for p in family(int(child))]
 
 
-def end_family(process):
-    """Ends PROCESS and the processes it started, and theirs; those that
-    outlive a TERM by END_S, as one whose handler of it hangs, are killed."""
-    pids = family(process.pid)
-    for signal in ("TERM", "KILL"):
-        for pid in reversed(pids):
-            subprocess.run(["kill", f"-{signal}", str(pid)], capture_output=True)
-        try:
-            process.wait(END_S)
-            return
-        except subprocess.TimeoutExpired:
-            pass
-
-
 def root_property(name):
     return re.sub(r"^[^=#]*[=#] ", "", x("xprop", "-root", name).strip())
 
@@ -127,8 +113,19 @@ class BareX(Desktop):
         self.folder = guard.enter_context(tempfile.TemporaryDirectory(prefix="zhmi-x11-"))
 
     def end_program(self):
-        if self.process:
-            end_family(self.process)
+        """Ends the program's processes; those that outlive a TERM by END_S,
+        as one whose handler of it hangs, are killed."""
+        if not self.process:
+            return
+        pids = family(self.process.pid)
+        for signal in ("TERM", "KILL"):
+            for pid in reversed(pids):
+                subprocess.run(["kill", f"-{signal}", str(pid)], capture_output=True)
+            try:
+                self.process.wait(END_S)
+                return
+            except subprocess.TimeoutExpired:
+                pass
 
     def start(self, program):
         self.program = program
