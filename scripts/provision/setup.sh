@@ -24,6 +24,10 @@ if [ "${1:-run}" = test ]; then
   lean+=(kwin-x11 kwin-wayland breeze plasma-wayland-protocols libwayland-dev pkgconf python3-dbus
          mutter gnome-shell xwayland pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-plugins-base
          python3-gi gir1.2-gstreamer-1.0 tesseract-ocr tesseract-ocr-rus tesseract-ocr-eng)
+  # Xfce's, MATE's and Cinnamon's window managers, with the settings'
+  # schemas that marco and muffin abort without, from their desktops'
+  # settings daemons: the rest of those desktops stays out.
+  lean+=(xfwm4 marco mate-settings-daemon-common muffin cinnamon-settings-daemon)
   command -v npm >/dev/null || packages+=(npm)
 elif [ "${1:-run}" = web ]; then
   packages+=(emscripten nodejs)

@@ -13,10 +13,11 @@ import subprocess
 import threading
 
 from compositor import Compositor
-from desktop import SCREEN, Desktop, TitleBar, end, exited, ocr_line, read_client, tail, wait_for
+from desktop import SCREEN, Desktop, TitleBar, ocr_line, read_client, wait_for
 from lacking import lacking
 from limits import CALL_S, CLICK_S, COMPOSITOR_S, SESSION_S, TOOL_S
-from openbox import Framed, Openbox, framed
+from openbox import Framed, framed
+from wm import SessionWM
 from x11 import BareX, Finder, described, root_property, x
 
 # Keysyms of the keys the scenario presses, and the button code (Linux's BTN_LEFT).
@@ -76,7 +77,7 @@ class MutterFrame(Framed):
         return [("framed", framed)]
 
 
-class GnomeX11(MutterFrame, Openbox):
+class GnomeX11(MutterFrame, SessionWM):
     """mutter --x11 managing the test's own X server: framed at the form's
     place by mutter, closed by Alt+F4 or by the title bar's close button.
 
@@ -98,24 +99,13 @@ class GnomeX11(MutterFrame, Openbox):
     packages = f"{BareX.packages}, mutter, dbus, tesseract-ocr-rus"
     slack = 0
 
+    command = ["mutter", "--x11", "--replace"]
+    wm_name = "Mutter"
+    # mutter takes windows once it has also published its work area.
+    ready_properties = ("_NET_WORKAREA",)
+
     def given_env(self):
         return session_env("x11", super().given_env())
-
-    def start_wm(self, guard):
-        """mutter in a session bus of its own; it takes windows once it has
-        claimed the screen and published its work area."""
-        env = dict(os.environ, HOME=self.folder, XDG_RUNTIME_DIR=self.folder)
-        with open(os.path.join(self.folder, "mutter.log"), "w") as log:
-            self.wm = subprocess.Popen(["dbus-run-session", "--", "mutter", "--x11", "--replace"], env=env,
-                                       stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
-        guard.callback(end, self.wm)
-        wait_for(COMPOSITOR_S, "mutter managing the display", self.managing)
-
-    def managing(self):
-        exited(self.wm, "mutter", os.path.join(self.folder, "mutter.log"))
-        check = root_property("_NET_SUPPORTING_WM_CHECK").rpartition(" ")[2]
-        named = check.startswith("0x") and "Mutter" in x("xprop", "-id", check, "_NET_WM_NAME")
-        return named and root_property("_NET_WORKAREA")
 
     def title_bar(self):
         """A screenshot of the title bar's text."""
@@ -123,15 +113,6 @@ class GnomeX11(MutterFrame, Openbox):
         return TitleBar(subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{left}+{top}",
                                         "+repage", "png:-"], capture_output=True, check=True, timeout=TOOL_S).stdout,
                         (left, top), height)
-
-    def close(self):
-        if self.option.close == "key":
-            super().close()
-        else:
-            x("xdotool", "mousemove", *map(str, self.close_point()), "click", "1", check=True)
-
-    def logs(self):
-        return f"{super().logs()}\nmutter's log:\n{tail(os.path.join(self.folder, 'mutter.log'))}"
 
 
 class Mutter(Compositor):

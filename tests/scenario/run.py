@@ -18,6 +18,9 @@ from scenario import Scenario
 DESKTOPS = {
     "x": ("x11:BareX", "X11"),
     "openbox": ("openbox:Openbox", "X11"),
+    "xfwm": ("wm:Xfwm", "X11"),
+    "marco": ("wm:Marco", "X11"),
+    "muffin": ("wm:Muffin", "X11"),
     "sway": ("sway:SwayDesktop", None),
     "weston": ("weston:WestonDesktop", None),
     "gnome-x11": ("gnome:GnomeX11", "X11"),
