@@ -10,7 +10,7 @@ import time
 
 import facts
 from desktop import Failure, holds_within, retry, wait_for
-from limits import CLICK_S, END_S, WINDOW_S
+from limits import CLICK_S, CYCLE_S, END_S, WINDOW_S
 
 BOX = re.compile(r"(\d+)x(\d+)\+(\d+)\+(\d+)$")
 # How many looks at the moving button are held against the cycle's table.
@@ -117,9 +117,23 @@ class Scenario:
         """PRESS stops the cycle. An AIMED press, a click, is aimed where a
         look last saw the button, which under load may have moved on from
         there before the click: it is aimed again, three times at most,
-        while the button is not home within CLICK_S."""
-        retry(3 if aimed else 1, press, lambda: holds_within(CLICK_S, self.look, self.at_home))
+        while the button is not home within CLICK_S and then seen moving on."""
+        retry(3 if aimed else 1, press, self.stopped)
         print(f"home after {how} again: {self.stays_home(f'after {how} again')[1]}")
+
+    def stopped(self):
+        """Whether a press meant to stop the cycle took: the button home
+        within CLICK_S, or else the look that follows. Under load the screen
+        may show a maximised window's old picture for seconds; a press given
+        again into that would undo one that took,
+        so a press is taken for lost only once the screen is seen live,
+        showing the button moving on."""
+        if holds_within(CLICK_S, self.look, self.at_home):
+            return True
+        stale = self.look()
+        seen = wait_for(CYCLE_S, f"the screen to show the button anew after {stale[1]}", self.look,
+                        lambda seen: self.at_home(seen) or seen[1] != stale[1])
+        return self.at_home(seen)
 
     def start_and_stop(self, press, how, aimed=False):
         self.start(press, how, aimed)

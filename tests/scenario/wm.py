@@ -4,13 +4,11 @@ desktop's session runs it: Xfce's xfwm4, MATE's marco and Cinnamon's muffin.
 The window is framed, maximised, minimised and closed through them as under
 openbox (openbox.py).
 
-The maximise step is registered as no test of theirs: on a loaded machine
-(two of five rounds of the new tests, at loads of 10 and 22) all three lost
-every press of the three that a click on the button, animating in the
-window maximised a second time, is given, though the pointer stood over
-the program's window and a screenshot showed the button there. A press
-held down did not turn the button's face to its pressed colour, as a press
-10 to 15 s later did. Openbox's test, beside them, passed."""
+On a loaded machine, after the window is maximised a second time while the
+button animates, the screen may show its old picture for 10 to 15 s: a
+press held down did not turn the button's face to its pressed colour
+until then. The scenario gives a stop's press again only once the screen
+is seen live (scenario.py's stopped)."""
 
 import os
 import subprocess
