@@ -21,9 +21,9 @@ cores, in the plan's order; one that needs more than there are takes them
 all. Some steps load the machine beyond their cores (browsers, emulation,
 a disk's writes), so a step is also held while the plan's own one-minute
 load (its processes' threads running, ready or in a disk's wait, averaged
-as the kernel does), the cores of the steps begun within the last minute,
-which that average does not show yet, and its own cores would pass twice
-the cores, unless nothing else runs; while one is held so, no step after
+as the kernel does), what the steps begun within the last minute add,
+which that average does not show yet, and what it adds would pass twice
+the cores (a step adds its cores, a clock step half a core a slot), unless nothing else runs; while one is held so, no step after
 it in the plan starts. With
 STEP... only those steps run, with the steps they need; --list lists the plan.
 
@@ -105,6 +105,12 @@ def list_plan(steps):
 
 def clock(seconds):
     return f"{int(seconds) // 60}:{int(seconds) % 60:02d}"
+
+
+def expected_load(step):
+    """What a step adds to the load: its cores, or a clock step's slots at
+    the half core a slot takes."""
+    return step.cores / CLOCK_SLOTS_PER_CORE if step.clock else step.cores
 
 
 def machine_cores():
@@ -207,8 +213,8 @@ class Run:
         running = [s for s in self.steps.values() if s.outcome == "running"]
         if self.load is None or not running:
             return False
-        unseen = sum(s.cores for s in running if self.elapsed() - s.began < 60)
-        return self.load.own + unseen + step.cores > LOAD_PER_CORE * self.cores
+        unseen = sum(expected_load(s) for s in running if self.elapsed() - s.began < 60)
+        return self.load.own + unseen + expected_load(step) > LOAD_PER_CORE * self.cores
 
     def settle(self, step):
         """Starts STEP if every step it needs has passed, those it is only

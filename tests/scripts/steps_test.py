@@ -68,13 +68,14 @@ class Scheduling(unittest.TestCase):
 
     def test_a_step_is_held_while_the_plan_s_own_load_and_its_cores_pass_twice_the_cores(self):
         # Once the build has ended, the root runs, begun within the minute
-        # (1 core); the suite and web take 2 cores, the phone 1, against 16.
+        # (1 core); the suite and web add a core each (2 clock slots), the
+        # phone half a core, against 16.
         cases = [  # the plan's own load, and what has started by then
             (0.0, ["root", "build", "suite", "web", "phone"]),
-            (10.0, ["root", "build", "suite", "web", "phone"]),
-            (11.0, ["root", "build", "suite", "web"]),
-            (13.0, ["root", "build", "suite"]),
-            (14.0, ["root", "build"]),
+            (12.5, ["root", "build", "suite", "web", "phone"]),
+            (13.0, ["root", "build", "suite", "web"]),
+            (14.0, ["root", "build", "suite"]),
+            (14.5, ["root", "build"]),
             (15.5, ["root", "build"]),
         ]
         for own, started in cases:
