@@ -123,9 +123,9 @@ class Scenario:
 
     def stopped(self):
         """Whether a press meant to stop the cycle took: the button home
-        within CLICK_S, or else the look that follows. Under load the screen
-        may show a maximised window's old picture for seconds; a press given
-        again into that would undo one that took,
+        within CLICK_S, or else the look that follows. Under load a program
+        may draw late, for seconds; a press given again into a picture that
+        has not caught up would undo one that took,
         so a press is taken for lost only once the screen is seen live,
         showing the button moving on."""
         if holds_within(CLICK_S, self.look, self.at_home):

@@ -4,11 +4,12 @@ desktop's session runs it: Xfce's xfwm4, MATE's marco and Cinnamon's muffin.
 The window is framed, maximised, minimised and closed through them as under
 openbox (openbox.py).
 
-On a loaded machine, after the window is maximised a second time while the
-button animates, the screen may show its old picture for 10 to 15 s: a
-press held down did not turn the button's face to its pressed colour
-until then. The scenario gives a stop's press again only once the screen
-is seen live (scenario.py's stopped)."""
+Their maximise step runs by hand only (`run.py xfwm --only maximise`): on a
+loaded machine, once the window is maximised a second time while the
+button animates, the program may all but stop for tens of seconds,
+drawing a tick in several seconds and taking no press, as openbox's
+maximise has also been seen to under the sanitizer and in the Debian 13
+root."""
 
 import os
 import subprocess
