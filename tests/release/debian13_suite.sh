@@ -16,8 +16,9 @@ if [ "$1" = build ]; then
   ! grep -E 'warning:|CMake Warning' "$logs"/*.log || { echo "FAIL: the build on Debian 13 warns (above)"; exit 1; }
   exit 0
 fi
-# The scenarios on Wayland, GNOME and KDE Plasma, and the screen reader's
-# test, run on the host only: the root carries neither the compositors nor
-# Orca, and Debian 13 renames the tools they read the compositors with.
-echo "left out on Debian 13, run on the host: wayland.*, desktop.gnome.*, desktop.kde.* and accessibility.orca"
-ctest --preset linux -j "${ZHMI_JOBS:-$(nproc)}" -E '^(wayland\.|desktop\.(gnome|kde)\.|accessibility\.orca$)'
+# The scenarios on Wayland, GNOME, KDE Plasma, Xfce, MATE and Cinnamon, and
+# the screen reader's test, run on the host only: the root carries neither
+# the compositors and window managers nor Orca, and Debian 13 renames the
+# tools they read the compositors with.
+echo "left out on Debian 13, run on the host: wayland.*, desktop.{gnome,kde,xfwm,marco,muffin}.* and accessibility.orca"
+ctest --preset linux -j "${ZHMI_JOBS:-$(nproc)}" -E '^(wayland\.|desktop\.(gnome|kde|xfwm|marco|muffin)\.|accessibility\.orca$)'
