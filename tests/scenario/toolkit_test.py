@@ -6,7 +6,7 @@ import sys
 import unittest
 
 from desktop import Desktop, Failure, end, exited, holds_within, retry
-from limits import POLL_S
+from limits import END_S, POLL_S
 
 
 def started(script):
@@ -29,8 +29,9 @@ class Toolkit(unittest.TestCase):
         exited(desktop.process)
 
     def test_end_kills_what_ignores_a_term(self):
+        # It outlasts the wait for its end, whatever the limits' factor.
         process = started("import signal, sys, time; signal.signal(signal.SIGTERM, signal.SIG_IGN);"
-                          " print(flush=True); time.sleep(60)")
+                          f" print(flush=True); time.sleep({2 * END_S})")
         # Its handler set, it says so.
         process.stdout.readline()
         end(process)
