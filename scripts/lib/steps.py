@@ -11,11 +11,12 @@ ZHMI_JOBS, CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL set to its
 cores. Blank lines and lines starting with # are left out.
 
 The cores are those this process may run on, or ZHMI_CORES. The niced
-steps share them among themselves, and the clock steps share twice as many:
-a clock step's tests mostly wait for what they drive to show something, and
-take about half a core a slot (a suite of four slots took 1 to 1.3 cores,
-measured as its CPU time over its wall time). So a clock step never waits
-for a build, and none runs beside more clock steps than the cores serve. A
+steps share them among themselves, and the clock steps share one and a half
+times as many: a clock step's tests mostly wait for what they drive to show
+something, and take about half a core a slot (a suite of four slots took 1
+to 1.3 cores, measured as its CPU time over its wall time), but they fail
+when what they drive starves, which four suites at once on eight cores
+did. So a clock step never waits for a build. A
 step is started only while the running steps of its kind leave room for its
 cores, in the plan's order; one that needs more than there are takes them
 all. Some steps load the machine beyond their cores (browsers, emulation,
@@ -47,7 +48,9 @@ import time
 LOAD_SAMPLE_SECONDS = 5
 # The kernel's weight of its one-minute load's last value, sampled as often.
 LOAD_DECAY = math.exp(-LOAD_SAMPLE_SECONDS / 60)
-CLOCK_SLOTS_PER_CORE = 2
+CLOCK_SLOTS_PER_CORE = 1.5
+# The load a clock step's slot adds, measured.
+CLOCK_SLOT_LOAD = 0.5
 LOAD_PER_CORE = 2
 
 
@@ -110,7 +113,7 @@ def clock(seconds):
 def expected_load(step):
     """What a step adds to the load: its cores, or a clock step's slots at
     the half core a slot takes."""
-    return step.cores / CLOCK_SLOTS_PER_CORE if step.clock else step.cores
+    return step.cores * CLOCK_SLOT_LOAD if step.clock else step.cores
 
 
 def machine_cores():
