@@ -15,6 +15,8 @@ from limits import CLICK_S, CYCLE_S, END_S, WINDOW_S
 BOX = re.compile(r"(\d+)x(\d+)\+(\d+)\+(\d+)$")
 # How many looks at the moving button are held against the cycle's table.
 LOOKS_IN_CYCLE = 5
+# Longer than the cycle stands at home as it passes there, two ticks.
+HOME_PASS_S = 0.3
 
 
 def parse_box(box):
@@ -65,7 +67,7 @@ class Scenario:
 
     def stays_home(self, after):
         seen = wait_for(CLICK_S, f"the button at home {self.home} {after}", self.look, self.at_home)
-        time.sleep(0.3)
+        time.sleep(HOME_PASS_S)
         again = self.look()
         if not self.at_home(again):
             raise Failure(f"the button moved {after}: it is at {again[1]}")
@@ -123,13 +125,15 @@ class Scenario:
 
     def stopped(self):
         """Whether a press meant to stop the cycle took: the button home
-        within CLICK_S, or else the look that follows. Under load a program
-        may draw late, for seconds; a press given again into a picture that
-        has not caught up would undo one that took,
-        so a press is taken for lost only once the screen is seen live,
-        showing the button moving on."""
+        within CLICK_S and still there a moment later, or else home in the
+        look that follows. Under load a program may draw late, for seconds;
+        a press given again into a picture that has not caught up would
+        undo one that took, so a press is taken for lost only once the
+        screen is seen live, showing the button moving on."""
         if holds_within(CLICK_S, self.look, self.at_home):
-            return True
+            # A lost press may leave the running cycle to be seen passing home.
+            time.sleep(HOME_PASS_S)
+            return self.at_home(self.look())
         stale = self.look()
         seen = wait_for(CYCLE_S, f"the screen to show the button anew after {stale[1]}", self.look,
                         lambda seen: self.at_home(seen) or seen[1] != stale[1])
