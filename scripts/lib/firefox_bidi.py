@@ -84,7 +84,7 @@ def plain(remote):
 
 class FirefoxPage(Page):
     name = "firefox"
-    features = ("touch", "console", "preload", "no_cache", "parsed")
+    features = ("touch", "console", "preload", "no_cache")
 
     def __init__(self, phone):
         self.profile = tempfile.mkdtemp(prefix="zhmi-firefox.")
@@ -131,9 +131,6 @@ class FirefoxPage(Page):
 
     def open(self, url):
         self.bidi.call("browsingContext.navigate", context=self.context, url=url, wait="complete")
-
-    def open_parsed(self, url):
-        self.bidi.call("browsingContext.navigate", context=self.context, url=url, wait="interactive")
 
     def call_function(self, declaration, args, wait):
         result = self.bidi.call("script.callFunction", functionDeclaration=declaration,

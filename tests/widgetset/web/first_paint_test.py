@@ -133,7 +133,9 @@ class HoldingHandler(Handler):
 class HeldPageTest(unittest.TestCase):
     """The page in one tab of the engine, opened with its script and wasm
     held, or only its wasm where the engine cannot be driven before the
-    page's load, which the script holds back."""
+    page's load, which the script holds back, or where the page's look
+    before its load (its hover, its focus ring) is not yet what it shows
+    once loaded, as in Firefox."""
     maxDiff = None
     phone = None
     held = ("/zhmi.js", "/zhmi.wasm")
