@@ -8,8 +8,8 @@ Their maximise step runs by hand only (`run.py xfwm --only maximise`): on a
 loaded machine, once the window is maximised a second time while the
 button animates, the program may all but stop for tens of seconds,
 drawing a tick in several seconds and taking no press, as openbox's
-maximise has also been seen to under the sanitizer and in the Debian 13
-root."""
+maximise has also been seen to under the sanitizer, in the Debian 13 root
+and with the Windows program under Wine."""
 
 import os
 import subprocess
