@@ -116,18 +116,22 @@ class SessionWM(Openbox):
         return f"{super().logs()}\n{self.command[0]}'s log:\n{tail(self.log)}"
 
 
+def session_needs(tool, *packages):
+    """The tools and the packages of a window manager TOOL that runs in a
+    D-Bus session of its own and comes with PACKAGES."""
+    return [*BareX.tools, tool, "dbus-run-session"], ", ".join([BareX.packages, *packages, "dbus"])
+
+
 class Xfwm(SessionWM):
     name = "Xfce's xfwm4"
-    tools = [*BareX.tools, "xfwm4", "dbus-run-session"]
-    packages = f"{BareX.packages}, xfwm4, dbus"
+    tools, packages = session_needs("xfwm4", "xfwm4")
     command = ["xfwm4"]
     wm_name = "Xfwm4"
 
 
 class Marco(SessionWM):
     name = "MATE's marco"
-    tools = [*BareX.tools, "marco", "dbus-run-session"]
-    packages = f"{BareX.packages}, marco, mate-settings-daemon-common, dbus"
+    tools, packages = session_needs("marco", "marco", "mate-settings-daemon-common")
     command = ["marco"]
     wm_name = "Metacity (Marco)"
     # marco's default theme, Menta, comes with mate-themes and its 80 MB of
@@ -138,8 +142,7 @@ class Marco(SessionWM):
 
 class Muffin(SessionWM):
     name = "Cinnamon's muffin"
-    tools = [*BareX.tools, "muffin", "dbus-run-session"]
-    packages = f"{BareX.packages}, muffin, cinnamon-settings-daemon, dbus"
+    tools, packages = session_needs("muffin", "muffin", "cinnamon-settings-daemon")
     # muffin composites the screen through GL, which Xvfb's GLX draws with llvmpipe.
     command = ["muffin"]
     wm_name = "Mutter (Muffin)"
