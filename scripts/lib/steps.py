@@ -16,16 +16,16 @@ times as many: a clock step's tests mostly wait for what they drive to show
 something, and take about half a core a slot (a suite of four slots took 1
 to 1.3 cores, measured as its CPU time over its wall time), but they fail
 when what they drive starves, which four suites at once on eight cores
-did. So a clock step never waits for a build. A
-step is started only while the running steps of its kind leave room for its
-cores, in the plan's order; one that needs more than there are takes them
+did. So a clock step never waits for a build. A step is started only
+while the running steps of its kind leave room for its cores, in the plan's order; one that needs more than there are takes them
 all. Some steps load the machine beyond their cores (browsers, emulation,
 a disk's writes), so a step is also held while the plan's own one-minute
 load (its processes' threads running, ready or in a disk's wait, averaged
 as the kernel does), what the steps begun within the last minute add,
 which that average does not show yet, and what it adds would pass twice
-the cores (a step adds its cores, a clock step half a core a slot), unless nothing else runs; while one is held so, no step after
-it in the plan starts. With
+the cores (a step adds its cores, a clock step half a core a slot),
+unless nothing else runs; while one is held so, no step after it in the
+plan starts. With
 STEP... only those steps run, with the steps they need; --list lists the plan.
 
 A step's output goes to LOG_DIR/NAME.log and is printed whole when it ends, so
@@ -210,9 +210,9 @@ class Run:
         return self.cores * (CLOCK_SLOTS_PER_CORE if clock else 1) - sum(s.cores for s in self.steps.values() if s.outcome == "running" and s.clock == clock)
 
     def overloaded(self, step):
-        """Whether the plan's own load, with the cores of the steps begun
-        within its last minute, which it does not show yet, and STEP's would
-        pass the bound, while another step runs."""
+        """Whether the plan's own load, with what the steps begun within its
+        last minute add, which it does not show yet, and what STEP adds
+        would pass the bound, while another step runs."""
         running = [s for s in self.steps.values() if s.outcome == "running"]
         if self.load is None or not running:
             return False
